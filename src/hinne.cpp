@@ -1,0 +1,43 @@
+#include "hinne.h"
+
+#include <cmath>
+#include <istream>
+#include <limits>
+#include <ostream>
+
+std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& out)
+{
+    for (;;) {
+        out << "Sisesta " << k << ". hinne: " << std::flush;
+
+        // Skipping the white space first tells an input that has run out
+        // apart from one whose last text is not a number.
+        if (!(in >> std::ws).good()) {
+            return std::nullopt;
+        }
+
+        float hinne = 0;
+        in >> hinne;
+        if (in.bad()) {
+            return std::nullopt;
+        }
+        if (in.fail()) {
+            in.clear();
+            // Thrown away without being stored, so that a line of any length
+            // takes no memory.
+            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+            out << "Hinne peab olema arv!\n";
+            continue;
+        }
+        if (hinne < 0 || hinne > 20) {
+            out << "Hinne peab olema 0..20\n";
+            continue;
+        }
+        const float murdosa = hinne - std::trunc(hinne);
+        if (murdosa == 0 || murdosa == 0.5F) {
+            return hinne;
+        }
+        // The letter o with tilde is the single byte 0xF5.
+        out << "Hinde murdosa peab olema 0.0 v\xF5i 0.5\n";
+    }
+}

@@ -1,0 +1,148 @@
+#include "feed.h"
+#include "hinne.h"
+
+#include <gtest/gtest.h>
+
+#include <istream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+namespace {
+
+const std::string arv = "Hinne peab olema arv!\n";
+const std::string vahemik = "Hinne peab olema 0..20\n";
+const std::string murdosa = "Hinde murdosa peab olema 0.0 v\xF5i 0.5\n";
+
+std::string prompt(int k)
+{
+    return "Sisesta " + std::to_string(k) + ". hinne: ";
+}
+
+struct Entry {
+    const char* name;
+    int k;
+    std::string input;
+    std::string transcript;       // everything written, byte for byte
+    std::optional<float> mark;    // what comes back
+    std::string left;             // input that stays unread
+};
+
+// clang-format off
+const Entry entries[] = {
+    {"Zero", 1, "0\n", prompt(1), 0.0F, "\n"},
+    {"Twenty", 2, "20\n", prompt(2), 20.0F, "\n"},
+    {"Whole", 3, "7\n", prompt(3), 7.0F, "\n"},
+    {"WholeWithDecimal", 3, "7.0\n", prompt(3), 7.0F, "\n"},
+    {"Half", 4, "7.5\n", prompt(4), 7.5F, "\n"},
+    {"AboveRangeIsNotAskedForHalfStep", 5, "20.5\n4\n", prompt(5) + vahemik + prompt(5), 4.0F, "\n"},
+    {"BelowRange", 1, "-0.5\n4\n", prompt(1) + vahemik + prompt(1), 4.0F, "\n"},
+    {"RangeBeforeHalfStep", 1, "25.3\n4\n", prompt(1) + vahemik + prompt(1), 4.0F, "\n"},
+    {"QuarterStep", 2, "7.25\n4\n", prompt(2) + murdosa + prompt(2), 4.0F, "\n"},
+    {"LettersDiscardWholeLine", 3, "abc 5 6\n4\n", prompt(3) + arv + prompt(3), 4.0F, "\n"},
+    {"RangeKeepsRestOfLine", 3, "25 3\n", prompt(3) + vahemik + prompt(3), 3.0F, "\n"},
+    {"HalfStepKeepsRestOfLine", 3, "1.2 3 9\n", prompt(3) + murdosa + prompt(3), 3.0F, " 9\n"},
+    {"DecimalCommaTakesWholePart", 2, "12,5\n", prompt(2), 12.0F, ",5\n"},
+    {"LeadingCommaIsNoNumber", 2, ",5\n8\n", prompt(2) + arv + prompt(2), 8.0F, "\n"},
+    {"LoneSign", 2, "-\n+\n8\n", prompt(2) + arv + prompt(2) + arv + prompt(2), 8.0F, "\n"},
+    {"SeveralOnOneLine", 1, "6 7 8\n", prompt(1), 6.0F, " 7 8\n"},
+    {"BlankLinesAreNoEntry", 1, "\n  \n\t 9\n", prompt(1), 9.0F, "\n"},
+    {"WindowsLineEnd", 1, "9\r\n", prompt(1), 9.0F, "\r\n"},
+    {"Exponent", 1, "1e1\n", prompt(1), 10.0F, "\n"},
+    {"PlusSign", 1, "+5\n", prompt(1), 5.0F, "\n"},
+    {"RoundsOntoHalfStep", 1, "0.50000001\n", prompt(1), 0.5F, "\n"},
+    {"CloseToHalfStep", 1, "0.5001\n1\n", prompt(1) + murdosa + prompt(1), 1.0F, "\n"},
+    {"NegativeZero", 1, "-0\n", prompt(1), 0.0F, "\n"},
+    {"TooLargeForFloat", 1, "1e39\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
+    {"NotANumberWord", 1, "nan inf\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
+    // The end of the input.
+    {"NothingLeft", 1, "", prompt(1), std::nullopt, ""},
+    {"OnlyWhiteSpaceLeft", 4, " \n\t\n", prompt(4), std::nullopt, ""},
+    {"LastNumberWithoutLineEnd", 5, "17.5", prompt(5), 17.5F, ""},
+    {"LastNumberOutOfRange", 5, "25", prompt(5) + vahemik + prompt(5), std::nullopt, ""},
+    {"LastTextNoNumber", 5, "abc", prompt(5) + arv + prompt(5), std::nullopt, ""},
+    {"LastNumberTooLarge", 5, "1e39", prompt(5) + arv + prompt(5), std::nullopt, ""},
+    {"UnfinishedExponentAtEnd", 5, "1e", prompt(5) + arv + prompt(5), std::nullopt, ""},
+};
+// clang-format on
+
+// Each entry is read from input delivered whole, and one and three bytes at a time.
+class MarkEntry : public testing::TestWithParam<std::tuple<Entry, std::size_t>> {};
+
+TEST_P(MarkEntry, WritesTranscriptAndReturnsMark)
+{
+    const auto& [entry, chunk] = GetParam();
+    Feed feed(entry.input, chunk);
+    std::istream in(&feed);
+    std::ostringstream out;
+
+    const std::optional<float> mark = kysi_hinne(entry.k, in, out);
+
+    EXPECT_EQ(out.str(), entry.transcript);
+    EXPECT_EQ(mark, entry.mark);
+    EXPECT_FALSE(in.bad());
+    in.clear();
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), entry.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, MarkEntry, testing::Combine(testing::ValuesIn(entries), testing::Values(0, 1, 3)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_chunk" +
+                                    std::to_string(std::get<1>(test.param));
+                         });
+
+TEST(MarkEntry, NegativeZeroCountsAsZero)
+{
+    std::istringstream in("-0\n");
+    std::ostringstream out;
+    const std::optional<float> mark = kysi_hinne(1, in, out);
+    ASSERT_TRUE(mark.has_value());
+    EXPECT_EQ(*mark + 0.0F, 0.0F);
+}
+
+TEST(MarkEntry, AsksAgainForEveryRejectionWithoutLimit)
+{
+    std::string input;
+    std::string transcript = prompt(2);
+    for (int i = 0; i < 1000; ++i) {
+        input += "x\n21\n0.1\n";
+        transcript += arv + prompt(2) + vahemik + prompt(2) + murdosa + prompt(2);
+    }
+    std::istringstream in(input + "19.5\n");
+    std::ostringstream out;
+
+    EXPECT_EQ(kysi_hinne(2, in, out), 19.5F);
+    EXPECT_EQ(out.str(), transcript);
+}
+
+struct ReadError {
+    const char* name;
+    std::string before; // what could be read before the error
+    std::string transcript;
+};
+
+class MarkEntryReadError : public testing::TestWithParam<ReadError> {};
+
+TEST_P(MarkEntryReadError, ReturnsNoMarkAndLeavesStreamBad)
+{
+    Feed feed(GetParam().before, 0, true);
+    std::istream in(&feed);
+    std::ostringstream out;
+
+    EXPECT_EQ(kysi_hinne(1, in, out), std::nullopt);
+    EXPECT_TRUE(in.bad());
+    EXPECT_EQ(out.str(), GetParam().transcript);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadErrors, MarkEntryReadError,
+                         testing::Values(ReadError{"AtOnce", "", prompt(1)},
+                                         ReadError{"AfterWhiteSpace", "\n ", prompt(1)},
+                                         ReadError{"InsideNumber", "12", prompt(1)},
+                                         ReadError{"WhileDiscarding", "abc", prompt(1) + arv + prompt(1)},
+                                         ReadError{"AfterRejection", "25\n", prompt(1) + vahemik + prompt(1)}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace
