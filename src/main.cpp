@@ -17,8 +17,7 @@ int main()
         const std::optional<float> hinne = kysi_hinne(k, std::cin, std::cout);
         if (!hinne) {
             std::cout << '\n' << std::flush; // ends the open prompt line
-            std::cerr << (std::cin.bad() ? "Sisendit ei saanud lugeda\n"
-                                         : "Sisend sai otsa enne viiendat hinnet\n");
+            std::cerr << (std::cin.bad() ? "Sisendit ei saanud lugeda\n" : "Sisend sai otsa enne viiendat hinnet\n");
             return 1;
         }
         summa += *hinne;

@@ -26,9 +26,9 @@ struct Entry {
     const char* name;
     int k;
     std::string input;
-    std::string transcript;       // everything written, byte for byte
-    std::optional<float> mark;    // what comes back
-    std::string left;             // input that stays unread
+    std::string transcript;    // everything written, byte for byte
+    std::optional<float> mark; // what comes back
+    std::string left;          // input that stays unread
 };
 
 // clang-format off
@@ -105,11 +105,12 @@ TEST(MarkEntry, NegativeZeroCountsAsZero)
 
 TEST(MarkEntry, AsksAgainForEveryRejectionWithoutLimit)
 {
+    const std::string rejections = arv + prompt(2) + vahemik + prompt(2) + murdosa + prompt(2);
     std::string input;
     std::string transcript = prompt(2);
     for (int i = 0; i < 1000; ++i) {
         input += "x\n21\n0.1\n";
-        transcript += arv + prompt(2) + vahemik + prompt(2) + murdosa + prompt(2);
+        transcript += rejections;
     }
     std::istringstream in(input + "19.5\n");
     std::ostringstream out;

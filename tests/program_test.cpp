@@ -64,8 +64,8 @@ std::string quoted(const fs::path& path)
 // A directory of its own for each run, so that runs never share files.
 fs::path fresh_directory()
 {
-    static std::atomic<int> runs{0};
-    fs::path dir = fs::path(testing::TempDir()) / ("hinded-" + std::to_string(runs++));
+    static std::atomic<int> made{0};
+    fs::path dir = fs::path(testing::TempDir()) / ("hinded-" + std::to_string(made++));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -153,7 +153,8 @@ TEST_P(Program, WritesExactDialogue)
     EXPECT_EQ(outcome.status, run.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Program, testing::Combine(testing::ValuesIn(runs), testing::Values(Source::File, Source::Pipe)),
+INSTANTIATE_TEST_SUITE_P(Runs, Program,
+                         testing::Combine(testing::ValuesIn(runs), testing::Values(Source::File, Source::Pipe)),
                          [](const auto& test) {
                              return std::string(std::get<0>(test.param).name) +
                                     (std::get<1>(test.param) == Source::File ? "_file" : "_pipe");

@@ -49,7 +49,7 @@ protected:
         return true;
     }
 
-    void type(const std::string& keys)
+    void type(const std::string& keys) const
     {
         ASSERT_EQ(write(screen_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
@@ -95,6 +95,7 @@ TEST_F(Terminal, SessionTypedLineByLine)
         std::string typed;
         std::string shown; // what appears on the screen after it, echo included
     };
+    // clang-format off
     const Step steps[] = {
         {"18\n", "18\r\nSisesta 2. hinne: "},
         {"abc\n", "abc\r\nHinne peab olema arv!\r\nSisesta 2. hinne: "},
@@ -103,6 +104,7 @@ TEST_F(Terminal, SessionTypedLineByLine)
         {"19\n", "19\r\nSisesta 5. hinne: "},
         {"17.5\n", "17.5\r\n54\r\n"},
     };
+    // clang-format on
 
     std::string expected = "Sisesta 1. hinne: ";
     ASSERT_TRUE(shows(expected)) << screen;
