@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,7 +52,7 @@ std::string slurp(const fs::path& path)
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-std::string quoted(const fs::path& path)
+std::string in_quotes(const fs::path& path)
 {
     std::string text = "\"";
     text += path.string();
@@ -61,30 +60,49 @@ std::string quoted(const fs::path& path)
     return text;
 }
 
-// A directory of its own for each run, so that runs never share files.
+// A directory of its own for each run, named after the test, so that runs
+// never share files, also when tests run in parallel.
 fs::path fresh_directory()
 {
-    static std::atomic<int> made{0};
-    fs::path dir = fs::path(testing::TempDir()) / ("hinded-" + std::to_string(made++));
+    static int made = 0;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(made++);
+    for (char& c : name) {
+        c = c == '/' ? '_' : c;
+    }
+    fs::path dir = fs::path(testing::TempDir()) / "hinded" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
+}
+
+// The program as the shell names it. Under wine the Linux file system is
+// drive Z:.
+std::string program()
+{
+    const std::string path = HINDED_PATH;
+#ifdef _WIN32
+    if (path.front() == '/') {
+        return in_quotes("Z:" + path);
+    }
+#endif
+    return in_quotes(path);
 }
 
 // Runs `command` through the shell, in which `$P` is the program, with the
 // output and errors collected in files unless the command sends them elsewhere.
 Outcome run_shell(std::string command, const fs::path& dir)
 {
-    const std::string program = quoted(HINDED_PATH);
     for (std::size_t at = command.find("$P"); at != std::string::npos; at = command.find("$P")) {
-        command.replace(at, 2, program);
+        command.replace(at, 2, program());
     }
     const fs::path out = dir / "out";
     const fs::path err = dir / "err";
-    const int raw = std::system(("(" + command + ") >" + quoted(out) + " 2>" + quoted(err)).c_str());
 #ifdef _WIN32
-    const int status = raw;
+    // cmd.exe takes the outermost quotes off a command line that starts with one.
+    const int status = std::system(("\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"").c_str());
 #else
+    const int raw = std::system(("(" + command + ") >" + in_quotes(out) + " 2>" + in_quotes(err)).c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
     return {slurp(out), slurp(err), status};
@@ -97,7 +115,7 @@ Outcome run_with_input(const std::string& input, Source source)
     const fs::path dir = fresh_directory();
     const fs::path in = dir / "in";
     std::ofstream(in, std::ios::binary) << input;
-    const std::string name = quoted(in);
+    const std::string name = in_quotes(in);
 #ifdef _WIN32
     return run_shell(source == Source::File ? "$P <" + name : "type " + name + " | $P", dir);
 #else
@@ -142,14 +160,29 @@ const Run runs[] = {
 };
 // clang-format on
 
+// The bytes a text written with line feeds becomes on this platform: the
+// Windows C runtime writes a line feed in text mode as CR LF.
+std::string on_this_platform(const std::string& text)
+{
+#ifdef _WIN32
+    std::string bytes;
+    for (const char c : text) {
+        bytes += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return bytes;
+#else
+    return text;
+#endif
+}
+
 class Program : public testing::TestWithParam<std::tuple<Run, Source>> {};
 
 TEST_P(Program, WritesExactDialogue)
 {
     const auto& [run, source] = GetParam();
     const Outcome outcome = run_with_input(run.input, source);
-    EXPECT_EQ(outcome.out, run.out);
-    EXPECT_EQ(outcome.err, run.err);
+    EXPECT_EQ(outcome.out, on_this_platform(run.out));
+    EXPECT_EQ(outcome.err, on_this_platform(run.err));
     EXPECT_EQ(outcome.status, run.status);
 }
 
@@ -160,12 +193,30 @@ INSTANTIATE_TEST_SUITE_P(Runs, Program,
                                     (std::get<1>(test.param) == Source::File ? "_file" : "_pipe");
                          });
 
+// Ctrl-Z (0x1A) ends the input on Windows, in a file as at a console; elsewhere
+// it is an entry that is not a number.
+TEST(Program, CtrlZ)
+{
+    const Outcome outcome = run_with_input("1 2 3 4\n\x1a"
+                                           "5\n",
+                                           Source::File);
+#ifdef _WIN32
+    EXPECT_EQ(outcome.out, on_this_platform(prompts(1, 5) + "\n"));
+#else
+    EXPECT_EQ(outcome.out, prompts(1, 5) + arv + prompt(5) + "\n");
+#endif
+    EXPECT_EQ(outcome.err, on_this_platform(otsas));
+    EXPECT_EQ(outcome.status, 1);
+}
+
+// What follows has no counterpart on Windows: /dev/full, a directory or a
+// closed descriptor as a stream, and the peak memory of a child process.
 #ifndef _WIN32
 
 TEST(ProgramOnPosix, DirectoryAsInputIsReadError)
 {
     const fs::path dir = fresh_directory();
-    const Outcome outcome = run_shell("$P <" + quoted(dir), dir);
+    const Outcome outcome = run_shell("$P <" + in_quotes(dir), dir);
     EXPECT_EQ(outcome.out, prompt(1) + "\n");
     EXPECT_EQ(outcome.err, lugemisviga);
     EXPECT_EQ(outcome.status, 1);
