@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,9 +68,7 @@ fs::path fresh_directory()
     static int made = 0;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(made++);
-    for (char& c : name) {
-        c = c == '/' ? '_' : c;
-    }
+    std::replace(name.begin(), name.end(), '/', '_');
     fs::path dir = fs::path(testing::TempDir()) / "hinded" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -197,9 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, Program,
 // it is an entry that is not a number.
 TEST(Program, CtrlZ)
 {
-    const Outcome outcome = run_with_input("1 2 3 4\n\x1a"
-                                           "5\n",
-                                           Source::File);
+    const Outcome outcome = run_with_input("1 2 3 4\n\x1a 5\n", Source::File);
 #ifdef _WIN32
     EXPECT_EQ(outcome.out, on_this_platform(prompts(1, 5) + "\n"));
 #else
@@ -213,23 +210,20 @@ TEST(Program, CtrlZ)
 // closed descriptor as a stream, and the peak memory of a child process.
 #ifndef _WIN32
 
-TEST(ProgramOnPosix, DirectoryAsInputIsReadError)
+// Standard input that cannot be read at all: a directory, a closed descriptor.
+class UnreadableInput : public testing::TestWithParam<const char*> {};
+
+TEST_P(UnreadableInput, IsReadError)
 {
     const fs::path dir = fresh_directory();
-    const Outcome outcome = run_shell("$P <" + in_quotes(dir), dir);
+    const Outcome outcome = run_shell(GetParam(), dir);
     EXPECT_EQ(outcome.out, prompt(1) + "\n");
     EXPECT_EQ(outcome.err, lugemisviga);
     EXPECT_EQ(outcome.status, 1);
 }
 
-TEST(ProgramOnPosix, ClosedInputIsReadError)
-{
-    const fs::path dir = fresh_directory();
-    const Outcome outcome = run_shell("$P <&-", dir);
-    EXPECT_EQ(outcome.out, prompt(1) + "\n");
-    EXPECT_EQ(outcome.err, lugemisviga);
-    EXPECT_EQ(outcome.status, 1);
-}
+INSTANTIATE_TEST_SUITE_P(ProgramOnPosix, UnreadableInput, testing::Values("$P <.", "$P <&-"),
+                         [](const auto& test) { return test.index == 0 ? "Directory" : "ClosedDescriptor"; });
 
 TEST(ProgramOnPosix, FullOutputIsNoSuccess)
 {
