@@ -92,8 +92,9 @@ std::string program()
 // output and errors collected in files unless the command sends them elsewhere.
 Outcome run_shell(std::string command, const fs::path& dir)
 {
+    const std::string name = program();
     for (std::size_t at = command.find("$P"); at != std::string::npos; at = command.find("$P")) {
-        command.replace(at, 2, program());
+        command.replace(at, 2, name);
     }
     const fs::path out = dir / "out";
     const fs::path err = dir / "err";
