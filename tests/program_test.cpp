@@ -61,20 +61,6 @@ std::string in_quotes(const fs::path& path)
     return text;
 }
 
-// A directory of its own for each run, named after the test, so that runs
-// never share files, also when tests run in parallel.
-fs::path fresh_directory()
-{
-    static int made = 0;
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(made++);
-    std::replace(name.begin(), name.end(), '/', '_');
-    fs::path dir = fs::path(testing::TempDir()) / "hinded" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 // The program as the shell names it. Under wine the Linux file system is
 // drive Z:.
 std::string program()
@@ -88,39 +74,71 @@ std::string program()
     return in_quotes(path);
 }
 
-// Runs `command` through the shell, in which `$P` is the program, with the
-// output and errors collected in files unless the command sends them elsewhere.
-Outcome run_shell(std::string command, const fs::path& dir)
+void replace_all(std::string& text, const std::string& what, const std::string& with)
 {
-    const std::string name = program();
-    for (std::size_t at = command.find("$P"); at != std::string::npos; at = command.find("$P")) {
-        command.replace(at, 2, name);
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
     }
-    const fs::path out = dir / "out";
-    const fs::path err = dir / "err";
-#ifdef _WIN32
-    // cmd.exe takes the outermost quotes off a command line that starts with one.
-    const int status = std::system(("\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"").c_str());
-#else
-    const int raw = std::system(("(" + command + ") >" + in_quotes(out) + " 2>" + in_quotes(err)).c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    return {slurp(out), slurp(err), status};
 }
+
+// Each test runs the program in a scratch directory of its own, under the
+// test tree (TEST_TMPDIR, which CTest sets) and named after the test. It is
+// removed when the test passes and kept for a look when it fails.
+class Scratch : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir = fs::absolute(testing::TempDir()) / name;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            fs::remove_all(dir);
+        }
+    }
+
+    // Runs `command` through the shell, in which `$P` is the program and `$I`
+    // a file holding `input`, with the output and errors collected in files
+    // unless the command sends them elsewhere.
+    Outcome run(std::string command, const std::string& input = "") const
+    {
+        const fs::path in = dir / "in";
+        std::ofstream(in, std::ios::binary) << input;
+        replace_all(command, "$P", program());
+        replace_all(command, "$I", in_quotes(in));
+        const fs::path out = dir / "out";
+        const fs::path err = dir / "err";
+#ifdef _WIN32
+        // cmd.exe takes the outermost quotes off a command line that starts with one.
+        const int status =
+            std::system(("\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"").c_str());
+#else
+        const int raw = std::system(("(" + command + ") >" + in_quotes(out) + " 2>" + in_quotes(err)).c_str());
+        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+        return {slurp(out), slurp(err), status};
+    }
+
+    fs::path dir;
+};
 
 enum class Source { File, Pipe };
 
-Outcome run_with_input(const std::string& input, Source source)
-{
-    const fs::path dir = fresh_directory();
-    const fs::path in = dir / "in";
-    std::ofstream(in, std::ios::binary) << input;
-    const std::string name = in_quotes(in);
 #ifdef _WIN32
-    return run_shell(source == Source::File ? "$P <" + name : "type " + name + " | $P", dir);
+const char* const from_pipe = "type $I | $P";
 #else
-    return run_shell(source == Source::File ? "$P <" + name : "cat " + name + " | $P", dir);
+const char* const from_pipe = "cat $I | $P";
 #endif
+
+std::string command_reading(Source source)
+{
+    return source == Source::File ? "$P <$I" : from_pipe;
 }
 
 struct Run {
@@ -175,15 +193,15 @@ std::string on_this_platform(const std::string& text)
 #endif
 }
 
-class Program : public testing::TestWithParam<std::tuple<Run, Source>> {};
+class Program : public Scratch, public testing::WithParamInterface<std::tuple<Run, Source>> {};
 
 TEST_P(Program, WritesExactDialogue)
 {
-    const auto& [run, source] = GetParam();
-    const Outcome outcome = run_with_input(run.input, source);
-    EXPECT_EQ(outcome.out, on_this_platform(run.out));
-    EXPECT_EQ(outcome.err, on_this_platform(run.err));
-    EXPECT_EQ(outcome.status, run.status);
+    const auto& [expected, source] = GetParam();
+    const Outcome outcome = run(command_reading(source), expected.input);
+    EXPECT_EQ(outcome.out, on_this_platform(expected.out));
+    EXPECT_EQ(outcome.err, on_this_platform(expected.err));
+    EXPECT_EQ(outcome.status, expected.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Program,
@@ -193,11 +211,13 @@ INSTANTIATE_TEST_SUITE_P(Runs, Program,
                                     (std::get<1>(test.param) == Source::File ? "_file" : "_pipe");
                          });
 
+class ProgramRun : public Scratch {};
+
 // Ctrl-Z (0x1A) ends the input on Windows, in a file as at a console; elsewhere
 // it is an entry that is not a number.
-TEST(Program, CtrlZ)
+TEST_F(ProgramRun, CtrlZ)
 {
-    const Outcome outcome = run_with_input("1 2 3 4\n\x1a 5\n", Source::File);
+    const Outcome outcome = run(command_reading(Source::File), "1 2 3 4\n\x1a 5\n");
 #ifdef _WIN32
     EXPECT_EQ(outcome.out, on_this_platform(prompts(1, 5) + "\n"));
 #else
@@ -207,17 +227,91 @@ TEST(Program, CtrlZ)
     EXPECT_EQ(outcome.status, 1);
 }
 
+#ifdef _WIN32
+
+// On Windows a run does not give back what it read ahead of a file: the
+// buffer holds text-mode characters, which cannot be traced back to a byte
+// offset in a CR LF file. So a second run on the same redirected file starts
+// where the first stopped reading, here at the end of the file.
+TEST_F(ProgramRun, SecondRunOnSameFileStartsWhereFirstStoppedReading)
+{
+    const std::string script = in_quotes(dir / "runs.bat");
+    std::ofstream(dir / "runs.bat", std::ios::binary) << "@call :runs <%1\r\n"
+                                                         "@exit /b %errorlevel%\r\n"
+                                                         ":runs\r\n"
+                                                      << "@" << program() << "\r\n"
+                                                      << "@" << program() << "\r\n";
+    const Outcome outcome = run(script + " $I", "1 2 3 4 5\r\n6 7 8 9 10\r\n");
+    EXPECT_EQ(outcome.out, on_this_platform(prompts(1, 5) + "9\n" + prompt(1) + "\n"));
+    EXPECT_EQ(outcome.err, on_this_platform(otsas));
+    EXPECT_EQ(outcome.status, 1);
+}
+
+#else
+
+// Runs that share one input file, as a script scoring one row per run does:
+// each run leaves the file's offset just after the last character it
+// consumed, so the next reader starts there. A pipe cannot be given back
+// what was read ahead of it.
+struct SharedRun {
+    const char* name;
+    const char* command;
+    std::string input;
+    std::string out;
+    int status;
+    std::string err;
+};
+
+// clang-format off
+const SharedRun shared_runs[] = {
+    {"RowsScoredInTurn", "{ $P; $P; } <$I", "1 2 3 4 5\n6 7 8 9 10\n",
+     prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n", 0, ""},
+    {"RestOfFifthMarksLine", "{ $P; cat; } <$I", "18 18.5 17 19 17.5 and more\nnext\n",
+     prompts(1, 5) + "54\n" + " and more\nnext\n", 0, ""},
+    {"DecimalCommaAfterFifthMark", "{ $P; $P; } <$I", "1 2 3 4 12,5\n6 7 8 9 10\n",
+     prompts(1, 5) + "9\n" + prompt(1) + arv + prompts(1, 5) + "24\n", 0, ""},
+    {"RejectionsBeforeMarks", "{ $P; $P; cat; } <$I", "abc\n25 1 2 3 4 5 6\n7 8 9 10 11\n",
+     prompt(1) + arv + prompt(1) + vahemik + prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n" + " 11\n", 0, ""},
+    // Past the first block the stream reads.
+    {"MarksAfterLongGap", "{ $P; $P; } <$I", std::string(20000, '\n') + "1 2 3 4 5\n6 7 8 9 10\n",
+     prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n", 0, ""},
+    {"FailedWriteLeavesRest", "{ $P >/dev/full; cat; } <$I", "1 2 3 4 5 and more\n",
+     " and more\n", 0, kirjutusviga},
+    {"EndOfInputLeavesNothing", "{ $P; cat; echo end; } <$I", "1 2 3\n",
+     prompts(1, 4) + "\nend\n", 0, otsas},
+    {"PipeScoresItsOneRow", "cat $I | { $P; cat; echo end; }", "1 2 3 4 5\n6 7 8 9 10\n",
+     prompts(1, 5) + "9\nend\n", 0, ""},
+};
+// clang-format on
+
+class SharedInput : public Scratch, public testing::WithParamInterface<SharedRun> {};
+
+TEST_P(SharedInput, NextReaderStartsAfterWhatRunConsumed)
+{
+    const SharedRun& expected = GetParam();
+    const Outcome outcome = run(expected.command, expected.input);
+    EXPECT_EQ(outcome.out, expected.out);
+    EXPECT_EQ(outcome.err, expected.err);
+    EXPECT_EQ(outcome.status, expected.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SharedInput, testing::ValuesIn(shared_runs),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+#endif
+
 // What follows has no counterpart on Windows: /dev/full, a directory or a
 // closed descriptor as a stream, and the peak memory of a child process.
 #ifndef _WIN32
 
+class ProgramOnPosix : public Scratch {};
+
 // Standard input that cannot be read at all: a directory, a closed descriptor.
-class UnreadableInput : public testing::TestWithParam<const char*> {};
+class UnreadableInput : public Scratch, public testing::WithParamInterface<const char*> {};
 
 TEST_P(UnreadableInput, IsReadError)
 {
-    const fs::path dir = fresh_directory();
-    const Outcome outcome = run_shell(GetParam(), dir);
+    const Outcome outcome = run(GetParam());
     EXPECT_EQ(outcome.out, prompt(1) + "\n");
     EXPECT_EQ(outcome.err, lugemisviga);
     EXPECT_EQ(outcome.status, 1);
@@ -226,20 +320,18 @@ TEST_P(UnreadableInput, IsReadError)
 INSTANTIATE_TEST_SUITE_P(ProgramOnPosix, UnreadableInput, testing::Values("$P <.", "$P <&-"),
                          [](const auto& test) { return test.index == 0 ? "Directory" : "ClosedDescriptor"; });
 
-TEST(ProgramOnPosix, FullOutputIsNoSuccess)
+TEST_F(ProgramOnPosix, FullOutputIsNoSuccess)
 {
-    const fs::path dir = fresh_directory();
-    const Outcome outcome = run_shell("echo 1 2 3 4 5 | $P >/dev/full", dir);
+    const Outcome outcome = run("echo 1 2 3 4 5 | $P >/dev/full", dir);
     EXPECT_EQ(outcome.err, kirjutusviga);
     EXPECT_EQ(outcome.status, 1);
 }
 
 // A line that is thrown away is not held in memory: 64 MB of bytes that are
 // no number and no line feed leave the program at a few megabytes.
-TEST(ProgramOnPosix, LongUnreadableLineTakesLittleMemory)
+TEST_F(ProgramOnPosix, LongUnreadableLineTakesLittleMemory)
 {
-    const fs::path dir = fresh_directory();
-    const Outcome outcome = run_shell("head -c 67108864 /dev/zero | $P", dir);
+    const Outcome outcome = run("head -c 67108864 /dev/zero | $P", dir);
     EXPECT_EQ(outcome.out, prompt(1) + arv + prompt(1) + "\n");
     EXPECT_EQ(outcome.err, otsas);
     EXPECT_EQ(outcome.status, 1);
