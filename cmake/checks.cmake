@@ -1,31 +1,55 @@
-# Static checks of the sources, run as tests. A tool that is missing is
+# Static checks of the sources, run as tests in the build that has the
+# compile commands of the program and its tests. A tool that is missing is
 # skipped with a note, except in CI, which installs them all.
 set(sources src/main.cpp src/hinne.cpp src/hinne.h)
-set(test_sources tests/mark_entry_test.cpp tests/program_test.cpp tests/terminal_test.cpp tests/feed.h)
+set(test_sources tests/mark_entry_test.cpp tests/program_test.cpp tests/terminal_test.cpp tests/console_test.cpp
+                 tests/feed.h tests/terminal.h)
 set(fuzz_sources fuzz/mark_entry_fuzz.cpp)
 
-function(hinded_check name tool)
-    find_program(${tool}_PROGRAM ${tool})
-    if(NOT ${tool}_PROGRAM)
-        if(DEFINED ENV{CI})
+# Finds `tool` into `variable`, or says why the checks that need it are left out.
+function(hinded_find_tool variable tool)
+    find_program(${variable} ${tool})
+    if(NOT ${variable})
+        if("$ENV{CI}")
             message(FATAL_ERROR "${tool} is needed for the checks in CI")
         endif()
-        message(STATUS "${tool} not found: the ${name} check is skipped")
-        return()
+        message(STATUS "${tool} not found: its checks are skipped")
     endif()
-    add_test(NAME ${name} COMMAND ${${tool}_PROGRAM} ${ARGN} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()
 
-if(HINDED_FUZZ)
-    # The fuzz build compiles the fuzz target, so its compile commands are here.
-    hinded_check(clang_tidy_fuzz clang-tidy --quiet -p ${PROJECT_BINARY_DIR} ${fuzz_sources})
-    return()
+hinded_find_tool(HINDED_CLANG_FORMAT clang-format)
+if(HINDED_CLANG_FORMAT)
+    add_test(NAME clang_format
+             COMMAND ${HINDED_CLANG_FORMAT} --dry-run --Werror ${sources} ${test_sources} ${fuzz_sources}
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endif()
-hinded_check(clang_format clang-format --dry-run --Werror ${sources} ${test_sources} ${fuzz_sources})
-hinded_check(cppcheck cppcheck --enable=warning,style,performance,portability --std=c++20 --language=c++ --error-exitcode=1
-             --inline-suppr --quiet --library=googletest --suppress=missingIncludeSystem
-             # Table members are used through the test parameters, which cppcheck does not follow.
-             --suppress=unusedStructMember:tests/*
-             -I src ${sources} ${test_sources} ${fuzz_sources})
-hinded_check(clang_tidy clang-tidy --quiet -p ${PROJECT_BINARY_DIR} src/main.cpp src/hinne.cpp
-             tests/mark_entry_test.cpp tests/program_test.cpp tests/terminal_test.cpp)
+
+hinded_find_tool(HINDED_CPPCHECK cppcheck)
+if(HINDED_CPPCHECK)
+    add_test(NAME cppcheck
+             COMMAND ${HINDED_CPPCHECK} --enable=warning,style,performance,portability --std=c++20 --language=c++
+                     --error-exitcode=1 --inline-suppr --quiet --library=googletest --suppress=missingIncludeSystem
+                     # Table members are used through the test parameters, which cppcheck does not follow.
+                     --suppress=unusedStructMember:tests/*
+                     -I src ${sources} ${test_sources} ${fuzz_sources}
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+endif()
+
+# One clang-tidy test per source file, so that CTest runs them side by side.
+# The headers are checked through the files that include them. The console
+# and fuzz tests are built in other configurations, so they are given their
+# flags here.
+hinded_find_tool(HINDED_CLANG_TIDY clang-tidy)
+if(HINDED_CLANG_TIDY)
+    foreach(file src/main.cpp src/hinne.cpp tests/mark_entry_test.cpp tests/program_test.cpp tests/terminal_test.cpp)
+        add_test(NAME clang_tidy:${file} COMMAND ${HINDED_CLANG_TIDY} --quiet -p ${PROJECT_BINARY_DIR} ${file}
+                 WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    endforeach()
+    add_test(NAME clang_tidy:tests/console_test.cpp
+             COMMAND ${HINDED_CLANG_TIDY} --quiet tests/console_test.cpp --
+                     -std=c++20 -DHINDED_WINE="wine" -DHINDED_PROGRAM="hinded.exe"
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    add_test(NAME clang_tidy:fuzz/mark_entry_fuzz.cpp
+             COMMAND ${HINDED_CLANG_TIDY} --quiet fuzz/mark_entry_fuzz.cpp -- -std=c++20 -I src
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+endif()

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <istream>
 #include <iterator>
 #include <optional>
@@ -94,13 +95,17 @@ INSTANTIATE_TEST_SUITE_P(Entries, MarkEntry, testing::Combine(testing::ValuesIn(
                                     std::to_string(std::get<1>(test.param));
                          });
 
-TEST(MarkEntry, NegativeZeroCountsAsZero)
+// A negative zero is taken as read, sign and all: it passes the range and
+// half-step tests as itself. The result of five of them is written as 0, not
+// -0 (the program's tests show that).
+TEST(MarkEntry, NegativeZeroIsTakenAsRead)
 {
     std::istringstream in("-0\n");
     std::ostringstream out;
     const std::optional<float> mark = kysi_hinne(1, in, out);
     ASSERT_TRUE(mark.has_value());
-    EXPECT_EQ(*mark + 0.0F, 0.0F);
+    EXPECT_TRUE(std::signbit(*mark));
+    EXPECT_EQ(out.str(), prompt(1));
 }
 
 TEST(MarkEntry, AsksAgainForEveryRejectionWithoutLimit)

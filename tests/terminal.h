@@ -1,0 +1,126 @@
+#ifndef HINDED_TESTS_TERMINAL_H
+#define HINDED_TESTS_TERMINAL_H
+
+// A program run on a pseudo-terminal of its own, as a user at a terminal runs
+// it: what it writes to the terminal is read back, keys are typed into it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+class Terminal : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (pid_ > 0 && !waited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (terminal_ >= 0) {
+            close(terminal_);
+        }
+    }
+
+    // Starts command[0] with the rest as its arguments on a new terminal of
+    // 80 by 24, with the environment variables in `environment` set.
+    void start(const std::vector<std::string>& command,
+               const std::vector<std::pair<std::string, std::string>>& environment = {})
+    {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = 80;
+        pid_ = forkpty(&terminal_, nullptr, nullptr, &size);
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            for (const auto& [name, value] : environment) {
+                setenv(name.c_str(), value.c_str(), 1);
+            }
+            std::vector<char*> arguments(command.size());
+            std::transform(command.begin(), command.end(), arguments.begin(), [](const std::string& argument) {
+                return const_cast<char*>(argument.c_str()); // NOLINT: exec takes char*
+            });
+            arguments.push_back(nullptr);
+            execv(arguments[0], arguments.data());
+            _exit(127);
+        }
+    }
+
+    // Reads what the program writes until screen() ends with `text`. Gives up
+    // when nothing comes for `patience` seconds, so that a program that does
+    // not show what it should fails the test instead of hanging it.
+    bool shows(const std::string& text, int patience = 10)
+    {
+        for (;;) {
+            const std::string now = screen();
+            if (now.size() >= text.size() && now.compare(now.size() - text.size(), text.size(), text) == 0) {
+                return true;
+            }
+            if (!read_some(patience)) {
+                return false;
+            }
+        }
+    }
+
+    void type(const std::string& keys) const
+    {
+        ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    // Whether the terminal itself echoes what is typed, as it does until a
+    // program takes it over.
+    bool echoes() const
+    {
+        termios settings{};
+        return tcgetattr(terminal_, &settings) != 0 || (settings.c_lflag & ECHO) != 0;
+    }
+
+    // Reads the rest of what the program writes and returns its exit status.
+    int finish()
+    {
+        while (read_some(10)) {
+        }
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        waited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // What is on the screen: by default every byte written to the terminal.
+    virtual std::string screen() const { return written_; }
+
+    const std::string& written() const { return written_; }
+
+private:
+    bool read_some(int patience)
+    {
+        pollfd ready{terminal_, POLLIN, 0};
+        if (poll(&ready, 1, patience * 1000) != 1) {
+            return false;
+        }
+        char bytes[256];
+        const ssize_t got = read(terminal_, bytes, sizeof bytes);
+        if (got <= 0) {
+            return false; // the program has ended and closed the terminal
+        }
+        written_.append(bytes, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    int terminal_ = -1;
+    pid_t pid_ = -1;
+    bool waited_ = false;
+    std::string written_;
+};
+
+#endif
