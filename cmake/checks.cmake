@@ -6,16 +6,7 @@ set(test_sources tests/mark_entry_test.cpp tests/program_test.cpp tests/terminal
                  tests/feed.h tests/terminal.h)
 set(fuzz_sources fuzz/mark_entry_fuzz.cpp)
 
-# Finds `tool` into `variable`, or says why the checks that need it are left out.
-function(hinded_find_tool variable tool)
-    find_program(${variable} ${tool})
-    if(NOT ${variable})
-        if("$ENV{CI}")
-            message(FATAL_ERROR "${tool} is needed for the checks in CI")
-        endif()
-        message(STATUS "${tool} not found: its checks are skipped")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/find_tool.cmake)
 
 hinded_find_tool(HINDED_CLANG_FORMAT clang-format)
 if(HINDED_CLANG_FORMAT)

@@ -1,0 +1,61 @@
+# What a user installs. On Windows a zip holds the program and the README
+# side by side. Elsewhere a Debian package holds the program, its manual page
+# and its documents, and a .tar.gz holds the same tree.
+set(CPACK_PACKAGE_NAME hinded)
+set(CPACK_PACKAGE_CONTACT "Seed 08c78e47 maintainers <maintainers@users.noreply.c-seed-08c78e47.example>")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+
+if(WIN32)
+    install(TARGETS hinded RUNTIME DESTINATION .)
+    install(FILES README.md DESTINATION .)
+    set(CPACK_GENERATOR ZIP)
+    include(CPack)
+    return()
+endif()
+
+# Debian keeps manual pages and changelogs compressed, without a name or time
+# stamp in the gzip header, so that the same sources give the same package.
+set(compressed)
+foreach(source doc/hinded.1 packaging/changelog)
+    get_filename_component(name ${source} NAME)
+    set(output ${PROJECT_BINARY_DIR}/${name}.gz)
+    add_custom_command(OUTPUT ${output}
+                       COMMAND sh -c "gzip -9n <\"$0\" >\"$1\"" ${PROJECT_SOURCE_DIR}/${source} ${output}
+                       DEPENDS ${source} VERBATIM)
+    list(APPEND compressed ${output})
+endforeach()
+add_custom_target(compressed_documents ALL DEPENDS ${compressed})
+
+install(TARGETS hinded RUNTIME DESTINATION bin)
+install(FILES ${PROJECT_BINARY_DIR}/hinded.1.gz DESTINATION share/man/man1)
+install(FILES README.md packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION share/doc/hinded)
+install(FILES packaging/lintian-overrides DESTINATION share/lintian/overrides RENAME hinded)
+
+find_program(HINDED_DPKG dpkg)
+if(HINDED_DPKG)
+    execute_process(COMMAND ${HINDED_DPKG} --print-architecture OUTPUT_VARIABLE architecture
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+else()
+    set(architecture ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_FILE_NAME hinded_${PROJECT_VERSION}_${architecture})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "total of the middle three of five marks")
+# The summary above is the first line of the package's description; this is the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A judge's console tool. It asks, in Estonian, for five marks one after
+another, each a number from 0 to 20 in steps of one half, rejects every
+other entry with one short message and asks for the same mark again, and
+then writes the sum of the five marks less the highest and the lowest.
+
+It reads standard input only and writes standard output only, so marks can
+be typed at a terminal or come from a file or a pipe.")
+include(CPack)

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a build tree and checks it as a user meets
+# it: the files it installs, the program in it scoring a run, its manual
+# page, and lintian's verdict. The scratch directory is removed when every
+# check passes and kept for a look when one fails.
+#
+# debian_package.sh CPACK LINTIAN BUILD_DIR SCRATCH_DIR
+set -euo pipefail
+cpack=$1 lintian=$2 build=$3 scratch=$4
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+failed=0
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}
+
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" ||
+    { cat "$scratch/cpack.log" >&2; exit 1; }
+package=$(find "$scratch" -maxdepth 1 -name 'hinded_*_*.deb')
+[[ $(basename "$package") =~ ^hinded_[0-9.]+_[a-z0-9]+\.deb$ ]] || fail "package file name: $package"
+
+# Every file, with its mode and owner; directories are left out.
+expected='-rwxr-xr-x root/root ./usr/bin/hinded
+-rw-r--r-- root/root ./usr/share/doc/hinded/README.md
+-rw-r--r-- root/root ./usr/share/doc/hinded/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/hinded/copyright
+-rw-r--r-- root/root ./usr/share/lintian/overrides/hinded
+-rw-r--r-- root/root ./usr/share/man/man1/hinded.1.gz'
+files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | LC_ALL=C sort -k3)
+[[ $files == "$expected" ]] || fail "files in the package:"$'\n'"$files"
+
+dpkg-deb -x "$package" "$scratch/root"
+out=$(printf '18\n18.5\n17\n19\n17.5\n' | "$scratch/root/usr/bin/hinded" 2>"$scratch/err") && status=0 || status=$?
+prompts='Sisesta 1. hinne: Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne: Sisesta 5. hinne: '
+[[ $out == "${prompts}54" && $status == 0 && ! -s $scratch/err ]] ||
+    fail "the packaged program wrote '$out' and '$(cat "$scratch/err")' with status $status"
+
+warnings=$(man --warnings -l "$scratch/root/usr/share/man/man1/hinded.1.gz" 2>&1 >/dev/null)
+[[ -z $warnings ]] || fail "man warns about the manual page:"$'\n'"$warnings"
+
+# Lintian says that it should not run as root, which is all CI has.
+"$lintian" --fail-on error,warning "$package" >"$scratch/lintian" 2>&1 || fail "lintian failed"
+if grep -v '^running with root privileges is not recommended!$' "$scratch/lintian" | grep -q .; then
+    fail "lintian reports:"$'\n'"$(cat "$scratch/lintian")"
+fi
+
+((failed)) && exit 1
+rm -rf "$scratch"
