@@ -40,8 +40,10 @@ prompts='Sisesta 1. hinne: Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne:
 warnings=$(man --warnings -l "$scratch/root/usr/share/man/man1/hinded.1.gz" 2>&1 >/dev/null)
 [[ -z $warnings ]] || fail "man warns about the manual page:"$'\n'"$warnings"
 
-# Lintian says that it should not run as root, which is all CI has.
-"$lintian" --fail-on error,warning "$package" >"$scratch/lintian" 2>&1 || fail "lintian failed"
+# Lintian says that it should not run as root, which is all CI has. Its
+# temporary files go to the scratch directory, as it leaves some behind.
+mkdir "$scratch/tmp"
+TMPDIR=$scratch/tmp "$lintian" --fail-on error,warning "$package" >"$scratch/lintian" 2>&1 || fail "lintian failed"
 if grep -v '^running with root privileges is not recommended!$' "$scratch/lintian" | grep -q .; then
     fail "lintian reports:"$'\n'"$(cat "$scratch/lintian")"
 fi
