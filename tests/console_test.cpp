@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -77,12 +78,9 @@ protected:
 
 TEST_F(Console, SessionTypedLineByLine)
 {
-    struct Step {
-        std::string typed; // Enter at the console is CR
-        std::string shown; // what appears on the screen after it, echo included
-    };
+    // Enter at the console is CR.
     // clang-format off
-    const Step steps[] = {
+    const std::vector<Step> steps = {
         {"25 3\r", "25 3\nHinne peab olema 0..20\nSisesta 1. hinne: Sisesta 2. hinne: "},
         {"7.25\r", "7.25\nHinde murdosa peab olema 0.0 v\xC3\xB5i 0.5\nSisesta 2. hinne: "},
         {"abc\r", "abc\nHinne peab olema arv!\nSisesta 2. hinne: "},
@@ -93,15 +91,10 @@ TEST_F(Console, SessionTypedLineByLine)
     // clang-format on
 
     // Wine takes a while to start, more so on a loaded machine.
-    std::string expected = "Sisesta 1. hinne: ";
-    ASSERT_TRUE(shows(expected, 120)) << written();
+    const std::string first = "Sisesta 1. hinne: ";
+    ASSERT_TRUE(shows(first, 120)) << written();
     ASSERT_TRUE(console_has_terminal()) << written();
-    for (const Step& step : steps) {
-        type(step.typed);
-        expected += step.shown;
-        ASSERT_TRUE(shows(expected, 30)) << written();
-        EXPECT_EQ(screen(), expected) << written();
-    }
+    const std::string expected = type_steps(first, steps, 30);
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(screen(), expected) << written();
 }

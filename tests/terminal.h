@@ -77,6 +77,30 @@ protected:
         ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
+    // Keys typed at one point of a session, and what the screen shows after
+    // them, echo included.
+    struct Step {
+        std::string typed;
+        std::string shown;
+    };
+
+    // Types the steps' keys in turn, each once the screen shows exactly
+    // `expected` and what the steps before it added; waits for what a step
+    // shows as shows() does. Returns the screen expected after the last step.
+    std::string type_steps(std::string expected, const std::vector<Step>& steps, int patience = 10)
+    {
+        for (const Step& step : steps) {
+            type(step.typed);
+            expected += step.shown;
+            if (!shows(expected, patience)) {
+                ADD_FAILURE() << "the screen does not show what was expected after " << step.typed << ": " << written();
+                break;
+            }
+            EXPECT_EQ(screen(), expected) << written();
+        }
+        return expected;
+    }
+
     // Whether the terminal itself echoes what is typed, as it does until a
     // program takes it over.
     bool echoes() const

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,12 +18,8 @@ protected:
 // The terminal echoes what is typed and shows a line feed as CR LF.
 TEST_F(ProgramTerminal, SessionTypedLineByLine)
 {
-    struct Step {
-        std::string typed;
-        std::string shown; // what appears on the screen after it, echo included
-    };
     // clang-format off
-    const Step steps[] = {
+    const std::vector<Step> steps = {
         {"18\n", "18\r\nSisesta 2. hinne: "},
         {"abc\n", "abc\r\nHinne peab olema arv!\r\nSisesta 2. hinne: "},
         {"18.5\n", "18.5\r\nSisesta 3. hinne: "},
@@ -32,14 +29,9 @@ TEST_F(ProgramTerminal, SessionTypedLineByLine)
     };
     // clang-format on
 
-    std::string expected = "Sisesta 1. hinne: ";
-    ASSERT_TRUE(shows(expected)) << screen();
-    for (const Step& step : steps) {
-        type(step.typed);
-        expected += step.shown;
-        ASSERT_TRUE(shows(expected)) << screen();
-        EXPECT_EQ(screen(), expected);
-    }
+    const std::string first = "Sisesta 1. hinne: ";
+    ASSERT_TRUE(shows(first)) << screen();
+    const std::string expected = type_steps(first, steps);
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(screen(), expected);
 }
