@@ -195,13 +195,18 @@ std::string on_this_platform(const std::string& text)
 
 class Program : public Scratch, public testing::WithParamInterface<std::tuple<Run, Source>> {};
 
-TEST_P(Program, WritesExactDialogue)
+// The exact bytes the run was expected to write, and its status.
+void expect_outcome(const Outcome& outcome, const Run& expected)
 {
-    const auto& [expected, source] = GetParam();
-    const Outcome outcome = run(command_reading(source), expected.input);
     EXPECT_EQ(outcome.out, on_this_platform(expected.out));
     EXPECT_EQ(outcome.err, on_this_platform(expected.err));
     EXPECT_EQ(outcome.status, expected.status);
+}
+
+TEST_P(Program, WritesExactDialogue)
+{
+    const auto& [expected, source] = GetParam();
+    expect_outcome(run(command_reading(source), expected.input), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Program,
@@ -254,33 +259,29 @@ TEST_F(ProgramRun, SecondRunOnSameFileStartsWhereFirstStoppedReading)
 // consumed, so the next reader starts there. A pipe cannot be given back
 // what was read ahead of it.
 struct SharedRun {
-    const char* name;
     const char* command;
-    std::string input;
-    std::string out;
-    int status;
-    std::string err;
+    Run run;
 };
 
 // clang-format off
 const SharedRun shared_runs[] = {
-    {"RowsScoredInTurn", "{ $P; $P; } <$I", "1 2 3 4 5\n6 7 8 9 10\n",
-     prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n", 0, ""},
-    {"RestOfFifthMarksLine", "{ $P; cat; } <$I", "18 18.5 17 19 17.5 and more\nnext\n",
-     prompts(1, 5) + "54\n" + " and more\nnext\n", 0, ""},
-    {"DecimalCommaAfterFifthMark", "{ $P; $P; } <$I", "1 2 3 4 12,5\n6 7 8 9 10\n",
-     prompts(1, 5) + "9\n" + prompt(1) + arv + prompts(1, 5) + "24\n", 0, ""},
-    {"RejectionsBeforeMarks", "{ $P; $P; cat; } <$I", "abc\n25 1 2 3 4 5 6\n7 8 9 10 11\n",
-     prompt(1) + arv + prompt(1) + vahemik + prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n" + " 11\n", 0, ""},
+    {"{ $P; $P; } <$I", {"RowsScoredInTurn", "1 2 3 4 5\n6 7 8 9 10\n",
+     prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n", 0, ""}},
+    {"{ $P; cat; } <$I", {"RestOfFifthMarksLine", "18 18.5 17 19 17.5 and more\nnext\n",
+     prompts(1, 5) + "54\n" + " and more\nnext\n", 0, ""}},
+    {"{ $P; $P; } <$I", {"DecimalCommaAfterFifthMark", "1 2 3 4 12,5\n6 7 8 9 10\n",
+     prompts(1, 5) + "9\n" + prompt(1) + arv + prompts(1, 5) + "24\n", 0, ""}},
+    {"{ $P; $P; cat; } <$I", {"RejectionsBeforeMarks", "abc\n25 1 2 3 4 5 6\n7 8 9 10 11\n",
+     prompt(1) + arv + prompt(1) + vahemik + prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n" + " 11\n", 0, ""}},
     // Past the first block the stream reads.
-    {"MarksAfterLongGap", "{ $P; $P; } <$I", std::string(20000, '\n') + "1 2 3 4 5\n6 7 8 9 10\n",
-     prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n", 0, ""},
-    {"FailedWriteLeavesRest", "{ $P >/dev/full; cat; } <$I", "1 2 3 4 5 and more\n",
-     " and more\n", 0, kirjutusviga},
-    {"EndOfInputLeavesNothing", "{ $P; cat; echo end; } <$I", "1 2 3\n",
-     prompts(1, 4) + "\nend\n", 0, otsas},
-    {"PipeScoresItsOneRow", "cat $I | { $P; cat; echo end; }", "1 2 3 4 5\n6 7 8 9 10\n",
-     prompts(1, 5) + "9\nend\n", 0, ""},
+    {"{ $P; $P; } <$I", {"MarksAfterLongGap", std::string(20000, '\n') + "1 2 3 4 5\n6 7 8 9 10\n",
+     prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n", 0, ""}},
+    {"{ $P >/dev/full; cat; } <$I", {"FailedWriteLeavesRest", "1 2 3 4 5 and more\n",
+     " and more\n", 0, kirjutusviga}},
+    {"{ $P; cat; echo end; } <$I", {"EndOfInputLeavesNothing", "1 2 3\n",
+     prompts(1, 4) + "\nend\n", 0, otsas}},
+    {"cat $I | { $P; cat; echo end; }", {"PipeScoresItsOneRow", "1 2 3 4 5\n6 7 8 9 10\n",
+     prompts(1, 5) + "9\nend\n", 0, ""}},
 };
 // clang-format on
 
@@ -288,15 +289,12 @@ class SharedInput : public Scratch, public testing::WithParamInterface<SharedRun
 
 TEST_P(SharedInput, NextReaderStartsAfterWhatRunConsumed)
 {
-    const SharedRun& expected = GetParam();
-    const Outcome outcome = run(expected.command, expected.input);
-    EXPECT_EQ(outcome.out, expected.out);
-    EXPECT_EQ(outcome.err, expected.err);
-    EXPECT_EQ(outcome.status, expected.status);
+    const auto& [command, expected] = GetParam();
+    expect_outcome(run(command, expected.input), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SharedInput, testing::ValuesIn(shared_runs),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         [](const auto& test) { return std::string(test.param.run.name); });
 
 #endif
 
