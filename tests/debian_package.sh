@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the Debian package from a build tree and checks it as a user meets
-# it: the files it installs, the program in it scoring a run, its manual
-# page, and lintian's verdict. The scratch directory is removed when every
+# Makes the Debian package and the .tar.gz from a build tree and checks them
+# as a user meets them: the files the package installs, and the same in the
+# .tar.gz, the program in it scoring a run, its manual page, and lintian's
+# verdict. The scratch directory is removed when every
 # check passes and kept for a look when one fails.
 #
 # debian_package.sh CPACK LINTIAN BUILD_DIR SCRATCH_DIR
@@ -16,7 +17,7 @@ fail() {
     failed=1
 }
 
-"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" ||
+"$cpack" --config "$build/CPackConfig.cmake" -G 'DEB;TGZ' -B "$scratch" >"$scratch/cpack.log" ||
     { cat "$scratch/cpack.log" >&2; exit 1; }
 package=$(find "$scratch" -maxdepth 1 -name 'hinded_*_*.deb')
 [[ $(basename "$package") =~ ^hinded_[0-9.]+_[a-z0-9]+\.deb$ ]] || fail "package file name: $package"
@@ -30,6 +31,9 @@ expected='-rwxr-xr-x root/root ./usr/bin/hinded
 -rw-r--r-- root/root ./usr/share/man/man1/hinded.1.gz'
 files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | LC_ALL=C sort -k3)
 [[ $files == "$expected" ]] || fail "files in the package:"$'\n'"$files"
+tarball=${package%.deb}.tar.gz
+tar_files=$(tar -tvzf "$tarball" | awk '$1 !~ /^d/ { print $1, $2, "./" $6 }' | LC_ALL=C sort -k3)
+[[ $tar_files == "$expected" ]] || fail "files in $(basename "$tarball"):"$'\n'"$tar_files"
 
 dpkg-deb -x "$package" "$scratch/root"
 out=$(printf '18\n18.5\n17\n19\n17.5\n' | "$scratch/root/usr/bin/hinded" 2>"$scratch/err") && status=0 || status=$?
