@@ -41,6 +41,13 @@ prompts='Sisesta 1. hinne: Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne:
 [[ $out == "${prompts}54" && $status == 0 && ! -s $scratch/err ]] ||
     fail "the packaged program wrote '$out' and '$(cat "$scratch/err")' with status $status"
 
+# The changelog and the manual page name the version of the package.
+version=$(dpkg-deb -f "$package" Version)
+changelog=$(gzip -dc "$scratch/root/usr/share/doc/hinded/changelog.gz" | sed -n 1p)
+[[ $changelog == "hinded ($version) "* ]] || fail "the changelog starts: $changelog"
+title=$(gzip -dc "$scratch/root/usr/share/man/man1/hinded.1.gz" | grep '^\.TH ')
+[[ $title == *"\"hinded $version\""* ]] || fail "the manual page's title: $title"
+
 warnings=$(man --warnings -l "$scratch/root/usr/share/man/man1/hinded.1.gz" 2>&1 >/dev/null)
 [[ -z $warnings ]] || fail "man warns about the manual page:"$'\n'"$warnings"
 
