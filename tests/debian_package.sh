@@ -2,8 +2,8 @@
 # Makes the Debian package and the .tar.gz from a build tree and checks them
 # as a user meets them: the files the package installs, and the same in the
 # .tar.gz, the program in it scoring a run, its manual page, and lintian's
-# verdict. The scratch directory is removed when every
-# check passes and kept for a look when one fails.
+# verdict. The scratch directory is removed when every check passes and kept
+# for a look when one fails.
 #
 # debian_package.sh CPACK LINTIAN BUILD_DIR SCRATCH_DIR
 set -euo pipefail
@@ -22,17 +22,23 @@ fail() {
 package=$(find "$scratch" -maxdepth 1 -name 'hinded_*_*.deb')
 [[ $(basename "$package") =~ ^hinded_[0-9.]+_[a-z0-9]+\.deb$ ]] || fail "package file name: $package"
 
-# Every file, with its mode and owner; directories are left out.
+# file_list PREFIX: the files of a `tar -tv` listing (dpkg-deb -c gives one
+# too) on standard input, each as its mode, owner and PREFIX with its path,
+# sorted by path; directories are left out.
+file_list() {
+    awk -v prefix="$1" '$1 !~ /^d/ { print $1, $2, prefix $6 }' | LC_ALL=C sort -k3
+}
+
 expected='-rwxr-xr-x root/root ./usr/bin/hinded
 -rw-r--r-- root/root ./usr/share/doc/hinded/README.md
 -rw-r--r-- root/root ./usr/share/doc/hinded/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/hinded/copyright
 -rw-r--r-- root/root ./usr/share/lintian/overrides/hinded
 -rw-r--r-- root/root ./usr/share/man/man1/hinded.1.gz'
-files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | LC_ALL=C sort -k3)
+files=$(dpkg-deb -c "$package" | file_list '')
 [[ $files == "$expected" ]] || fail "files in the package:"$'\n'"$files"
 tarball=${package%.deb}.tar.gz
-tar_files=$(tar -tvzf "$tarball" | awk '$1 !~ /^d/ { print $1, $2, "./" $6 }' | LC_ALL=C sort -k3)
+tar_files=$(tar -tvzf "$tarball" | file_list ./)
 [[ $tar_files == "$expected" ]] || fail "files in $(basename "$tarball"):"$'\n'"$tar_files"
 
 dpkg-deb -x "$package" "$scratch/root"
