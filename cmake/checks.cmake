@@ -32,7 +32,11 @@ endif()
 # flags here.
 hinded_find_tool(HINDED_CLANG_TIDY clang-tidy)
 if(HINDED_CLANG_TIDY)
-    foreach(file src/main.cpp src/hinne.cpp tests/mark_entry_test.cpp tests/program_test.cpp tests/terminal_test.cpp)
+    # The sources compiled in this build, from the lists above.
+    set(built_here ${sources} ${test_sources})
+    list(FILTER built_here INCLUDE REGEX "\\.cpp$")
+    list(REMOVE_ITEM built_here tests/console_test.cpp)
+    foreach(file ${built_here})
         add_test(NAME clang_tidy:${file} COMMAND ${HINDED_CLANG_TIDY} --quiet -p ${PROJECT_BINARY_DIR} ${file}
                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     endforeach()
