@@ -1,7 +1,5 @@
 #include "hinne.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <istream>
 #include <limits>
@@ -10,14 +8,7 @@
 std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& out)
 {
     for (;;) {
-        // The mark number is written as plain digits: the stream's number
-        // formatting, with its locale look-ups, is the costliest part of a
-        // prompt.
-        std::array<char, 12> number{};
-        const char* const end = std::to_chars(number.data(), number.data() + number.size(), k).ptr;
-        out << "Sisesta ";
-        out.write(number.data(), end - number.data());
-        out << ". hinne: " << std::flush;
+        out << "Sisesta " << k << ". hinne: " << std::flush;
 
         // Skipping the white space first tells an input that has run out
         // apart from one whose last text is not a number.

@@ -325,6 +325,20 @@ TEST_F(ProgramOnPosix, FullOutputIsNoSuccess)
     EXPECT_EQ(outcome.status, 1);
 }
 
+// The prompts are written and only the result line is not: the file may grow
+// no further than the prompts (a file-size limit, with the signal that would
+// otherwise end the program ignored), so the write of the result fails on
+// its own. That is no success either.
+TEST_F(ProgramOnPosix, ResultAloneUnwritableIsNoSuccess)
+{
+    const std::string written = prompts(1, 5);
+    const Outcome outcome =
+        run("trap '' XFSZ; prlimit --fsize=" + std::to_string(written.size()) + " $P <$I", "1 2 3 4 5\n");
+    EXPECT_EQ(outcome.out, written);
+    EXPECT_EQ(outcome.err, kirjutusviga);
+    EXPECT_EQ(outcome.status, 1);
+}
+
 // A line that is thrown away is not held in memory: 64 MB of bytes that are
 // no number and no line feed leave the program at a few megabytes.
 TEST_F(ProgramOnPosix, LongUnreadableLineTakesLittleMemory)
