@@ -7,6 +7,17 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 
 if(WIN32)
+    # The version and the copyright that Windows shows under Properties >
+    # Details, the copyright as the copyright file gives it: its third line
+    # and the authors on the fourth.
+    file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/copyright copyright LIMIT_COUNT 4)
+    list(SUBLIST copyright 2 2 copyright)
+    list(TRANSFORM copyright STRIP)
+    list(JOIN copyright " " HINDED_COPYRIGHT)
+    configure_file(packaging/hinded.rc.in hinded.rc @ONLY)
+    enable_language(RC)
+    target_sources(hinded PRIVATE ${PROJECT_BINARY_DIR}/hinded.rc)
+
     install(TARGETS hinded RUNTIME DESTINATION .)
     install(FILES README.md DESTINATION .)
     set(CPACK_GENERATOR ZIP)

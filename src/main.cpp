@@ -3,6 +3,14 @@
 #include <iostream>
 #include <optional>
 
+#ifdef _WIN32
+#include <algorithm>
+#include <limits>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace {
 
 // The input stream reads ahead a whole block. When standard input is a file,
@@ -23,6 +31,29 @@ void leave_unread_input()
 #endif
 }
 
+// Started by a double-click, the program gets a console window of its own,
+// which Windows closes the moment the program ends, before the judge has read
+// the result or the message. Only there (the program alone on its console,
+// with standard input and output on it) the window is kept until Enter.
+// Started from a shell, or with input or output redirected, the run ends as
+// it does everywhere else.
+int after_window_is_read(int status)
+{
+#ifdef _WIN32
+    DWORD processes[2];
+    DWORD mode = 0;
+    if (GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+        GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+        std::cout << "Akna sulgemiseks vajuta Enter\n" << std::flush;
+        // What is left of the last line typed was typed before the question.
+        std::cin.clear();
+        std::cin.ignore(std::max<std::streamsize>(std::cin.rdbuf()->in_avail(), 0));
+        std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+#endif
+    return status;
+}
+
 } // namespace
 
 int main()
@@ -41,7 +72,7 @@ int main()
             leave_unread_input();
             std::cout << '\n' << std::flush; // ends the open prompt line
             std::cerr << (std::cin.bad() ? "Sisendit ei saanud lugeda\n" : "Sisend sai otsa enne viiendat hinnet\n");
-            return 1;
+            return after_window_is_read(1);
         }
         summa += *hinne;
         if (*hinne < halvim) {
@@ -57,7 +88,7 @@ int main()
     std::cout << tulemus << '\n' << std::flush;
     if (!std::cout) {
         std::cerr << "Tulemust ei saanud kirjutada\n";
-        return 1;
+        return after_window_is_read(1);
     }
-    return 0;
+    return after_window_is_read(0);
 }

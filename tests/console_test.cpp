@@ -1,7 +1,9 @@
 // The Windows program typed at a Windows console. Wine, started on a
 // pseudo-terminal, gives the program a console of its own drawn on that
 // terminal, and the program reads its input through the console's line input,
-// not from a pipe.
+// not from a pipe. Started so, the program is alone on its console, as when
+// it is started by a double-click; started through cmd /c, it shares the
+// console with cmd, as when it is started from a shell.
 //
 // Ctrl-Z at this console is not tested: wine's terminal console does not pass
 // it on (a line "ab", Ctrl-Z, Enter reaches the program as a bare CR LF).
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -18,14 +21,52 @@
 
 namespace {
 
+// The program as cmd names it: the Linux file system is drive Z:.
+std::string windows_path(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Z:" + path;
+}
+
 class Console : public Terminal {
 protected:
-    void SetUp() override
+    // Starts `command` under wine on a UTF-8 terminal, on which wine shows
+    // the program's 0xF5 as the letter it stands for, and waits until the
+    // first prompt is on screen and the console has the terminal.
+    void start_at_console(const std::vector<std::string>& command)
     {
-        // A UTF-8 terminal, on which wine shows the program's 0xF5 as the
-        // letter it stands for.
-        start({HINDED_WINE, HINDED_PROGRAM}, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
+        std::vector<std::string> line = {HINDED_WINE};
+        line.insert(line.end(), command.begin(), command.end());
+        start(line, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
+        // Wine takes a while to start, more so on a loaded machine.
+        ASSERT_TRUE(shows(first_prompt, 120)) << written();
+        ASSERT_TRUE(console_has_terminal()) << written();
     }
+
+    // Whether the screen stays as it is, with the program running, until it
+    // has written nothing for `seconds`.
+    bool stays(int seconds)
+    {
+        const std::string before = screen();
+        read_until_quiet(seconds);
+        return screen() == before && running();
+    }
+
+    static constexpr const char* first_prompt = "Sisesta 1. hinne: ";
+
+    // A session with rejections (out of range, a quarter step, letters), two
+    // marks on one line, and a sixth number after the fifth mark, typed
+    // before the end of the run. Enter at the console is CR.
+    // clang-format off
+    const std::vector<Step> session = {
+        {"25 3\r", "25 3\nHinne peab olema 0..20\nSisesta 1. hinne: Sisesta 2. hinne: "},
+        {"7.25\r", "7.25\nHinde murdosa peab olema 0.0 v\xC3\xB5i 0.5\nSisesta 2. hinne: "},
+        {"abc\r", "abc\nHinne peab olema arv!\nSisesta 2. hinne: "},
+        {"18 18.5\r", "18 18.5\nSisesta 3. hinne: Sisesta 4. hinne: "},
+        {"17\r", "17\nSisesta 5. hinne: "},
+        {"19 6\r", "19 6\n53.5\n"},
+    };
+    // clang-format on
 
     // Wine's console takes the terminal over (no echo, no line editing of its
     // own) just after it has drawn the first prompt. Keys typed before that
@@ -76,25 +117,26 @@ protected:
     }
 };
 
-TEST_F(Console, SessionTypedLineByLine)
+// Alone on its console, as after a double-click: the window would close with
+// the program, so after the result it asks for Enter and waits for it, the
+// number typed after the fifth mark being no answer.
+TEST_F(Console, StartedAloneKeepsWindowUntilEnter)
 {
-    // Enter at the console is CR.
-    // clang-format off
-    const std::vector<Step> steps = {
-        {"25 3\r", "25 3\nHinne peab olema 0..20\nSisesta 1. hinne: Sisesta 2. hinne: "},
-        {"7.25\r", "7.25\nHinde murdosa peab olema 0.0 v\xC3\xB5i 0.5\nSisesta 2. hinne: "},
-        {"abc\r", "abc\nHinne peab olema arv!\nSisesta 2. hinne: "},
-        {"18 18.5\r", "18 18.5\nSisesta 3. hinne: Sisesta 4. hinne: "},
-        {"17\r", "17\nSisesta 5. hinne: "},
-        {"19\r", "19\n53.5\n"},
-    };
-    // clang-format on
+    start_at_console({HINDED_PROGRAM});
+    std::string expected = type_steps(first_prompt, session, 30);
+    ASSERT_TRUE(shows(expected + "Akna sulgemiseks vajuta Enter\n", 30)) << written();
+    EXPECT_TRUE(stays(1)) << written();
 
-    // Wine takes a while to start, more so on a loaded machine.
-    const std::string first = "Sisesta 1. hinne: ";
-    ASSERT_TRUE(shows(first, 120)) << written();
-    ASSERT_TRUE(console_has_terminal()) << written();
-    const std::string expected = type_steps(first, steps, 30);
+    expected = type_steps(expected + "Akna sulgemiseks vajuta Enter\n", {{"\r", "\n"}}, 30);
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(screen(), expected) << written();
+}
+
+// Started from a shell, whose window stays: the run ends with the result.
+TEST_F(Console, StartedFromCmdEndsAtOnce)
+{
+    start_at_console({"cmd", "/c", windows_path(HINDED_PROGRAM)});
+    const std::string expected = type_steps(first_prompt, session, 30);
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(screen(), expected) << written();
 }

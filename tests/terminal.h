@@ -109,15 +109,32 @@ protected:
         return tcgetattr(terminal_, &settings) != 0 || (settings.c_lflag & ECHO) != 0;
     }
 
+    // Reads what the program writes until it has written nothing for
+    // `seconds`, or has closed the terminal.
+    void read_until_quiet(int seconds)
+    {
+        while (read_some(seconds)) {
+        }
+    }
+
+    // Whether the program has not ended yet.
+    bool running()
+    {
+        if (!waited_ && waitpid(pid_, &status_, WNOHANG) == pid_) {
+            waited_ = true;
+        }
+        return !waited_;
+    }
+
     // Reads the rest of what the program writes and returns its exit status.
     int finish()
     {
-        while (read_some(10)) {
+        read_until_quiet(10);
+        if (!waited_) {
+            waitpid(pid_, &status_, 0);
+            waited_ = true;
         }
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }
 
     // What is on the screen: by default every byte written to the terminal.
@@ -144,6 +161,7 @@ private:
     int terminal_ = -1;
     pid_t pid_ = -1;
     bool waited_ = false;
+    int status_ = 0;
     std::string written_;
 };
 
