@@ -7,6 +7,9 @@
 //
 // Ctrl-Z at this console is not tested: wine's terminal console does not pass
 // it on (a line "ab", Ctrl-Z, Enter reaches the program as a bare CR LF).
+//
+// Also here, as it needs the Linux side: the program's output limited by a
+// file-size limit, which Windows has no counterpart of.
 
 #include "terminal.h"
 
@@ -15,9 +18,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -139,6 +148,39 @@ TEST_F(Console, StartedFromCmdEndsAtOnce)
     const std::string expected = type_steps(first_prompt, session, 30);
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(screen(), expected) << written();
+}
+
+std::string slurp(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The prompts are written and only the result line is not: the output file
+// may grow no further than the prompts, so the write of the result fails on
+// its own. The program must not call that a success. The wine server runs
+// already (the emulator fixture), outside the limit.
+TEST(RedirectedOutput, ResultAloneUnwritableIsNoSuccess)
+{
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "ResultAloneUnwritable";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "in", std::ios::binary) << "1 2 3 4 5\n";
+    const std::string written =
+        "Sisesta 1. hinne: Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne: Sisesta 5. hinne: ";
+
+    const std::string command = "cd '" + dir.string() + "' && trap '' XFSZ && prlimit --fsize=" +
+                                std::to_string(written.size()) + " '" HINDED_WINE "' '" HINDED_PROGRAM
+                                "' <in >out 2>err";
+    const int status = std::system(command.c_str());
+
+    EXPECT_EQ(slurp(dir / "out"), written);
+    EXPECT_EQ(slurp(dir / "err"), "Tulemust ei saanud kirjutada\r\n");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    if (!testing::Test::HasFailure()) {
+        std::filesystem::remove_all(dir);
+    }
 }
 
 } // namespace
