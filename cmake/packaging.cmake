@@ -5,6 +5,12 @@ set(CPACK_PACKAGE_NAME hinded)
 set(CPACK_PACKAGE_CONTACT "Seed 08c78e47 maintainers <maintainers@users.noreply.c-seed-08c78e47.example>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+# The same bytes from the same sources, whoever builds them: directories the
+# install makes get 0755 whatever the umask, and the archives are made again
+# with fixed owners, modes, times and order.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                                WORLD_READ WORLD_EXECUTE)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/reproducible-archive.cmake)
 
 if(WIN32)
     # The version and the copyright that Windows shows under Properties >
@@ -43,12 +49,20 @@ install(FILES ${PROJECT_BINARY_DIR}/hinded.1.gz DESTINATION share/man/man1)
 install(FILES README.md packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION share/doc/hinded)
 install(FILES packaging/lintian-overrides DESTINATION share/lintian/overrides RENAME hinded)
 
-find_program(HINDED_DPKG dpkg)
-if(HINDED_DPKG)
-    execute_process(COMMAND ${HINDED_DPKG} --print-architecture OUTPUT_VARIABLE architecture
-                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+# Debian's name for the architecture the program is built for, which is not
+# the building machine's when cross-compiling.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(architecture amd64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    set(architecture arm64)
 else()
-    set(architecture ${CMAKE_SYSTEM_PROCESSOR})
+    find_program(HINDED_DPKG dpkg)
+    if(HINDED_DPKG AND NOT CMAKE_CROSSCOMPILING)
+        execute_process(COMMAND ${HINDED_DPKG} --print-architecture OUTPUT_VARIABLE architecture
+                        OUTPUT_STRIP_TRAILING_WHITESPACE)
+    else()
+        set(architecture ${CMAKE_SYSTEM_PROCESSOR})
+    endif()
 endif()
 
 set(CPACK_GENERATOR DEB TGZ)
@@ -60,6 +74,10 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The program is linked statically and needs no other package. CPack says
+# so when it builds the package ("CPACK_DEBIAN_PACKAGE_DEPENDS not set"),
+# which is true and expected.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "total of the middle three of five marks")
 # The summary above is the first line of the package's description; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A judge's console tool. It asks, in Estonian, for five marks one after

@@ -17,23 +17,38 @@ fail() {
     failed=1
 }
 
-"$cpack" --config "$build/CPackConfig.cmake" -G 'DEB;TGZ' -B "$scratch" >"$scratch/cpack.log" ||
+# With the umask that many users have, which must not reach the packages.
+(umask 002 && "$cpack" --config "$build/CPackConfig.cmake" -G 'DEB;TGZ' -B "$scratch" >"$scratch/cpack.log") ||
     { cat "$scratch/cpack.log" >&2; exit 1; }
 package=$(find "$scratch" -maxdepth 1 -name 'hinded_*_*.deb')
-[[ $(basename "$package") =~ ^hinded_[0-9.]+_[a-z0-9]+\.deb$ ]] || fail "package file name: $package"
+# Built for this machine, so named after its architecture, in the file name
+# and in the control file.
+architecture=$(dpkg --print-architecture)
+[[ $(basename "$package") =~ ^hinded_[0-9.]+_${architecture}\.deb$ ]] || fail "package file name: $package"
+[[ $(dpkg-deb -f "$package" Architecture) == "$architecture" ]] ||
+    fail "architecture in the control file: $(dpkg-deb -f "$package" Architecture)"
 
-# file_list PREFIX: the files of a `tar -tv` listing (dpkg-deb -c gives one
+# file_list PREFIX: the entries of a `tar -tv` listing (dpkg-deb -c gives one
 # too) on standard input, each as its mode, owner and PREFIX with its path,
-# sorted by path; directories are left out.
+# sorted by path.
 file_list() {
-    awk -v prefix="$1" '$1 !~ /^d/ { print $1, $2, prefix $6 }' | LC_ALL=C sort -k3
+    awk -v prefix="$1" '{ print $1, $2, prefix $6 }' | LC_ALL=C sort -k3
 }
 
-expected='-rwxr-xr-x root/root ./usr/bin/hinded
+expected='drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/hinded
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/hinded/
 -rw-r--r-- root/root ./usr/share/doc/hinded/README.md
 -rw-r--r-- root/root ./usr/share/doc/hinded/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/hinded/copyright
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/hinded
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/hinded.1.gz'
 files=$(dpkg-deb -c "$package" | file_list '')
 [[ $files == "$expected" ]] || fail "files in the package:"$'\n'"$files"

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Builds the release twice from copies of the source tree, as two different
+# builders would, and requires the same bytes in every file of build/dist:
+# the copies lie in different directories and have different file times, and
+# the builds run at different times, with umask 022 and 002, different time
+# zones and languages, and, when this runs as root, the second as an
+# ordinary user. Then checks the checksums and has lintian look at both
+# Debian packages. The scratch directory is removed when every check passes
+# and kept for a look when one fails.
+#
+# reproducible_release.sh SOURCE_DIR LINTIAN SCRATCH_DIR
+set -euo pipefail
+source=$1 lintian=$2 scratch=$3
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+failed=0
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}
+
+# The sources as they are now, committed or not, with their history for the
+# commit time; no build trees.
+copy() {
+    mkdir -p "$1"
+    tar -C "$source" --exclude=./build -cf - . | tar -C "$1" -xf -
+}
+copy "$scratch/first"
+copy "$scratch/second-builder"
+find "$scratch/second-builder" -exec touch -h -d '2001-02-03 04:05:06' {} +
+
+# build DIR USER UMASK TZ LANG: scripts/release in DIR, as USER (or as
+# whoever runs this when USER is empty), its output in DIR.log.
+build() {
+    local dir=$1 user=$2 mask=$3 zone=$4 language=$5
+    local as=()
+    [[ -n $user ]] && as=(runuser -u "$user" --)
+    (umask "$mask" && "${as[@]}" env -u LC_ALL HOME="$dir" TZ="$zone" LANG="$language" "$dir/scripts/release") \
+        >"$dir.log" 2>&1 || { cat "$dir.log" >&2; fail "scripts/release in $dir"; }
+}
+
+second_user=
+if ((EUID == 0)) && runuser -u nobody -- test -x "$scratch"; then
+    second_user=nobody
+    chown -R nobody: "$scratch/second-builder"
+fi
+# The first build runs while the second starts two seconds later, so that
+# the clock differs in every step of the two.
+build "$scratch/first" "" 022 UTC C &
+first=$!
+sleep 2
+build "$scratch/second-builder" "$second_user" 002 NZST-12NZDT C.UTF-8
+wait "$first" || failed=1
+((failed)) && exit 1
+[[ -z $second_user ]] && echo "note: both builds ran as $(id -un); run this as root to build as another user too"
+
+one=$scratch/first/build/dist
+two=$scratch/second-builder/build/dist
+expected='SHA256SUMS
+hinded-1.0.0-win64.zip
+hinded_1.0.0_amd64.deb
+hinded_1.0.0_amd64.tar.gz
+hinded_1.0.0_arm64.deb
+hinded_1.0.0_arm64.tar.gz'
+[[ $(LC_ALL=C ls "$one") == "$expected" ]] || fail "the files in build/dist:"$'\n'"$(ls "$one")"
+[[ $(LC_ALL=C ls "$two") == "$expected" ]] || fail "the files in the second build/dist:"$'\n'"$(ls "$two")"
+
+for file in $expected; do
+    if ! cmp --quiet "$one/$file" "$two/$file"; then
+        fail "$file differs between the two builds, first at $(cmp "$one/$file" "$two/$file" 2>&1 | sed 's/.* differ: //')"
+        if command -v diffoscope >/dev/null; then
+            diffoscope "$one/$file" "$two/$file" | head -n 60 >&2 || true
+        fi
+    fi
+done
+
+(cd "$one" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
+
+# Lintian says that it should not run as root, which is all CI has. Its
+# temporary files go to the scratch directory, as it leaves some behind.
+mkdir "$scratch/tmp"
+for package in "$one"/*.deb; do
+    TMPDIR=$scratch/tmp "$lintian" --fail-on error,warning "$package" >"$scratch/lintian" 2>&1 ||
+        fail "lintian failed on $(basename "$package")"
+    if grep -v '^running with root privileges is not recommended!$' "$scratch/lintian" | grep -q .; then
+        fail "lintian reports on $(basename "$package"):"$'\n'"$(cat "$scratch/lintian")"
+    fi
+done
+
+((failed)) && exit 1
+rm -rf "$scratch"
