@@ -62,7 +62,8 @@ std::string in_quotes(const fs::path& path)
 }
 
 // The program as the shell names it. Under wine the Linux file system is
-// drive Z:.
+// drive Z:. A program built for another architecture runs under the
+// emulator the build names.
 std::string program()
 {
     const std::string path = HINDED_PATH;
@@ -71,7 +72,11 @@ std::string program()
         return in_quotes("Z:" + path);
     }
 #endif
+#ifdef HINDED_EMULATOR
+    return in_quotes(HINDED_EMULATOR) + " " + in_quotes(path);
+#else
     return in_quotes(path);
+#endif
 }
 
 void replace_all(std::string& text, const std::string& what, const std::string& with)
