@@ -4,9 +4,10 @@
 #include <optional>
 
 #ifdef _WIN32
-#include <algorithm>
 #include <limits>
-#define NOMINMAX
+#ifndef NOMINMAX
+#define NOMINMAX // no min and max macros from windows.h
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
@@ -47,7 +48,10 @@ int after_window_is_read(int status)
         std::cout << "Akna sulgemiseks vajuta Enter\n" << std::flush;
         // What is left of the last line typed was typed before the question.
         std::cin.clear();
-        std::cin.ignore(std::max<std::streamsize>(std::cin.rdbuf()->in_avail(), 0));
+        const std::streamsize typed = std::cin.rdbuf()->in_avail();
+        if (typed > 0) {
+            std::cin.ignore(typed);
+        }
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
 #endif

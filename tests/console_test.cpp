@@ -169,9 +169,9 @@ TEST(RedirectedOutput, ResultAloneUnwritableIsNoSuccess)
     const std::string written =
         "Sisesta 1. hinne: Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne: Sisesta 5. hinne: ";
 
-    const std::string command = "cd '" + dir.string() + "' && trap '' XFSZ && prlimit --fsize=" +
-                                std::to_string(written.size()) + " '" HINDED_WINE "' '" HINDED_PROGRAM
-                                "' <in >out 2>err";
+    const std::string command = "cd '" + dir.string() +
+                                "' && trap '' XFSZ && prlimit --fsize=" + std::to_string(written.size()) +
+                                " '" HINDED_WINE "' '" HINDED_PROGRAM "' <in >out 2>err";
     const int status = std::system(command.c_str());
 
     EXPECT_EQ(slurp(dir / "out"), written);

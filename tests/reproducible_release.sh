@@ -20,12 +20,23 @@ fail() {
     failed=1
 }
 
-# The sources as they are now, committed or not, with their history for the
-# commit time; no build trees.
+# The sources as they are now, committed or not: in a git checkout the files
+# git tracks, and the history, from which scripts/release takes the commit's
+# time; otherwise everything but the build trees.
 copy() {
     mkdir -p "$1"
-    tar -C "$source" --exclude=./build -cf - . | tar -C "$1" -xf -
+    if [[ -d $source/.git ]]; then
+        cp -a "$source/.git" "$1/.git"
+        git -C "$source" ls-files -z | tar -C "$source" --null -T - -cf - | tar -C "$1" -xf -
+    else
+        tar -C "$source" --exclude=./build -cf - . | tar -C "$1" -xf -
+    fi
 }
+# Without the history, both builds are given the time of the sources.
+if [[ ! -d $source/.git && -z ${SOURCE_DATE_EPOCH:-} ]]; then
+    SOURCE_DATE_EPOCH=$(date -r "$source/CMakeLists.txt" +%s)
+    export SOURCE_DATE_EPOCH
+fi
 copy "$scratch/first"
 copy "$scratch/second-builder"
 find "$scratch/second-builder" -exec touch -h -d '2001-02-03 04:05:06' {} +
