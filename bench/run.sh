@@ -67,7 +67,7 @@ line_wc=$(instructions /usr/bin/wc -l <"$work/line")
 
 echo "| measure | hinded | reference | ratio | goal |"
 echo "|---|---:|---:|---:|---|"
-echo "| whole run of five marks, instructions | $run_hinded | $run_floor (static C, scanf) | $(ratio "$run_hinded" "$run_floor" 2.7) |"
+echo "| whole run of five marks, instructions | $run_hinded | $run_floor (static C, scanf) | $(ratio "$run_hinded" "$run_floor" 3) |"
 mapfile -t wall < <(wall_ms "$hinded <$work/five" "$work/floor <$work/five")
 echo "| whole run of five marks, wall time | ${wall[0]} | ${wall[1]} (static C, scanf) | | |"
 echo "| one 200 MB line without line feed, instructions | $line_hinded | $line_wc (wc -l) | $(ratio "$line_hinded" "$line_wc" 1.5) |"

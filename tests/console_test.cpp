@@ -65,17 +65,21 @@ protected:
 
     // A session with rejections (out of range, a quarter step, letters), two
     // marks on one line, and a sixth number after the fifth mark, typed
-    // before the end of the run. Enter at the console is CR.
-    // clang-format off
-    const std::vector<Step> session = {
-        {"25 3\r", "25 3\nHinne peab olema 0..20\nSisesta 1. hinne: Sisesta 2. hinne: "},
-        {"7.25\r", "7.25\nHinde murdosa peab olema 0.0 v\xC3\xB5i 0.5\nSisesta 2. hinne: "},
-        {"abc\r", "abc\nHinne peab olema arv!\nSisesta 2. hinne: "},
-        {"18 18.5\r", "18 18.5\nSisesta 3. hinne: Sisesta 4. hinne: "},
-        {"17\r", "17\nSisesta 5. hinne: "},
-        {"19 6\r", "19 6\n53.5\n"},
-    };
-    // clang-format on
+    // before the end of the run, which shows `end` after the last line.
+    // Enter at the console is CR.
+    static std::vector<Step> session(const std::string& end)
+    {
+        // clang-format off
+        return {
+            {"25 3\r", "25 3\nHinne peab olema 0..20\nSisesta 1. hinne: Sisesta 2. hinne: "},
+            {"7.25\r", "7.25\nHinde murdosa peab olema 0.0 v\xC3\xB5i 0.5\nSisesta 2. hinne: "},
+            {"abc\r", "abc\nHinne peab olema arv!\nSisesta 2. hinne: "},
+            {"18 18.5\r", "18 18.5\nSisesta 3. hinne: Sisesta 4. hinne: "},
+            {"17\r", "17\nSisesta 5. hinne: "},
+            {"19 6\r", "19 6\n" + end},
+        };
+        // clang-format on
+    }
 
     // Wine's console takes the terminal over (no echo, no line editing of its
     // own) just after it has drawn the first prompt. Keys typed before that
@@ -132,11 +136,10 @@ protected:
 TEST_F(Console, StartedAloneKeepsWindowUntilEnter)
 {
     start_at_console({HINDED_PROGRAM});
-    std::string expected = type_steps(first_prompt, session, 30);
-    ASSERT_TRUE(shows(expected + "Akna sulgemiseks vajuta Enter\n", 30)) << written();
+    std::string expected = type_steps(first_prompt, session("53.5\nAkna sulgemiseks vajuta Enter\n"), 30);
     EXPECT_TRUE(stays(1)) << written();
 
-    expected = type_steps(expected + "Akna sulgemiseks vajuta Enter\n", {{"\r", "\n"}}, 30);
+    expected = type_steps(expected, {{"\r", "\n"}}, 30);
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(screen(), expected) << written();
 }
@@ -145,7 +148,7 @@ TEST_F(Console, StartedAloneKeepsWindowUntilEnter)
 TEST_F(Console, StartedFromCmdEndsAtOnce)
 {
     start_at_console({"cmd", "/c", windows_path(HINDED_PROGRAM)});
-    const std::string expected = type_steps(first_prompt, session, 30);
+    const std::string expected = type_steps(first_prompt, session("53.5\n"), 30);
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(screen(), expected) << written();
 }
