@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -121,8 +122,16 @@ protected:
         const fs::path err = dir / "err";
 #ifdef _WIN32
         // cmd.exe takes the outermost quotes off a command line that starts with one.
-        const int status =
-            std::system(("\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"").c_str());
+        const std::string line = "\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"";
+        int status = std::system(line.c_str());
+        // Now and then, when many wine processes start at once, wine fails to
+        // start cmd.exe, and std::system says so with -1; cmd.exe, and with it
+        // the program, has not run. That failure alone is said and the command
+        // run again, at most twice.
+        for (int attempt = 1; status == -1 && attempt < 3; ++attempt) {
+            std::cerr << "note: wine did not start cmd.exe; running the command again\n";
+            status = std::system(line.c_str());
+        }
 #else
         const int raw = std::system(("(" + command + ") >" + in_quotes(out) + " 2>" + in_quotes(err)).c_str());
         const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
