@@ -8,14 +8,7 @@
 # debian_package.sh CPACK LINTIAN BUILD_DIR SCRATCH_DIR
 set -euo pipefail
 cpack=$1 lintian=$2 build=$3 scratch=$4
-
-rm -rf "$scratch"
-mkdir -p "$scratch"
-failed=0
-fail() {
-    echo "FAILED: $*" >&2
-    failed=1
-}
+source "$(dirname "$0")/checks.sh"
 
 # With the umask that many users have, which must not reach the packages.
 (umask 002 && "$cpack" --config "$build/CPackConfig.cmake" -G 'DEB;TGZ' -B "$scratch" >"$scratch/cpack.log") ||
@@ -72,13 +65,5 @@ title=$(gzip -dc "$scratch/root/usr/share/man/man1/hinded.1.gz" | grep '^\.TH ')
 warnings=$(man --warnings -l "$scratch/root/usr/share/man/man1/hinded.1.gz" 2>&1 >/dev/null)
 [[ -z $warnings ]] || fail "man warns about the manual page:"$'\n'"$warnings"
 
-# Lintian says that it should not run as root, which is all CI has. Its
-# temporary files go to the scratch directory, as it leaves some behind.
-mkdir "$scratch/tmp"
-TMPDIR=$scratch/tmp "$lintian" --fail-on error,warning "$package" >"$scratch/lintian" 2>&1 || fail "lintian failed"
-if grep -v '^running with root privileges is not recommended!$' "$scratch/lintian" | grep -q .; then
-    fail "lintian reports:"$'\n'"$(cat "$scratch/lintian")"
-fi
-
-((failed)) && exit 1
-rm -rf "$scratch"
+lintian_clean "$package"
+finish

@@ -11,14 +11,7 @@
 # reproducible_release.sh SOURCE_DIR LINTIAN SCRATCH_DIR
 set -euo pipefail
 source=$1 lintian=$2 scratch=$3
-
-rm -rf "$scratch"
-mkdir -p "$scratch"
-failed=0
-fail() {
-    echo "FAILED: $*" >&2
-    failed=1
-}
+source "$(dirname "$0")/checks.sh"
 
 # The sources as they are now, committed or not: in a git checkout the files
 # git tracks, and the history, from which scripts/release takes the commit's
@@ -88,16 +81,7 @@ done
 
 (cd "$one" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
 
-# Lintian says that it should not run as root, which is all CI has. Its
-# temporary files go to the scratch directory, as it leaves some behind.
-mkdir "$scratch/tmp"
 for package in "$one"/*.deb; do
-    TMPDIR=$scratch/tmp "$lintian" --fail-on error,warning "$package" >"$scratch/lintian" 2>&1 ||
-        fail "lintian failed on $(basename "$package")"
-    if grep -v '^running with root privileges is not recommended!$' "$scratch/lintian" | grep -q .; then
-        fail "lintian reports on $(basename "$package"):"$'\n'"$(cat "$scratch/lintian")"
-    fi
+    lintian_clean "$package"
 done
-
-((failed)) && exit 1
-rm -rf "$scratch"
+finish

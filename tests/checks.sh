@@ -1,0 +1,29 @@
+# Sourced by the package tests, after they have set `scratch` and `lintian`:
+# a fresh scratch directory, checks that report a failure and go on, and
+# lintian's verdict on a package. `finish` ends the test: the scratch
+# directory is removed when every check passed and kept for a look when one
+# failed.
+rm -rf "$scratch"
+mkdir -p "$scratch/tmp"
+failed=0
+
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}
+
+# lintian_clean PACKAGE: lintian has nothing to report. It says that it
+# should not run as root, which is all CI has; its temporary files go to the
+# scratch directory, as it leaves some behind.
+lintian_clean() {
+    TMPDIR=$scratch/tmp "$lintian" --fail-on error,warning "$1" >"$scratch/lintian" 2>&1 ||
+        fail "lintian failed on $(basename "$1")"
+    if grep -v '^running with root privileges is not recommended!$' "$scratch/lintian" | grep -q .; then
+        fail "lintian reports on $(basename "$1"):"$'\n'"$(cat "$scratch/lintian")"
+    fi
+}
+
+finish() {
+    ((failed)) && exit 1
+    rm -rf "$scratch"
+}
