@@ -87,6 +87,15 @@ void replace_all(std::string& text, const std::string& what, const std::string& 
     }
 }
 
+#ifdef _WIN32
+// What glibc's exit code writes when it trips over itself at the end of a
+// wine process (see run()).
+bool wine_failed_on_exit(const fs::path& err)
+{
+    return slurp(err).find("Inconsistency detected by ld.so: dl-fini.c") != std::string::npos;
+}
+#endif
+
 // Each test runs the program in a scratch directory of its own, under the
 // test tree (TEST_TMPDIR, which CTest sets) and named after the test. It is
 // removed when the test passes and kept for a look when it fails.
@@ -124,12 +133,14 @@ protected:
         // cmd.exe takes the outermost quotes off a command line that starts with one.
         const std::string line = "\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"";
         int status = std::system(line.c_str());
-        // Now and then, when many wine processes start at once, wine fails to
-        // start cmd.exe, and std::system says so with -1; cmd.exe, and with it
-        // the program, has not run. That failure alone is said and the command
-        // run again, at most twice.
-        for (int attempt = 1; status == -1 && attempt < 3; ++attempt) {
-            std::cerr << "note: wine did not start cmd.exe; running the command again\n";
+        // Now and then, when many wine processes start and end at once, wine
+        // itself fails: it does not start cmd.exe, and std::system says so
+        // with -1, or the C library's exit code of its Linux side trips over
+        // itself as a process ends, says so on standard error and leaves a
+        // status that is not the program's. Those failures alone are said and
+        // the command run again, at most twice.
+        for (int attempt = 1; attempt < 3 && (status == -1 || wine_failed_on_exit(err)); ++attempt) {
+            std::cerr << "note: wine failed (status " << status << "); running the command again\n";
             status = std::system(line.c_str());
         }
 #else
