@@ -88,11 +88,16 @@ void replace_all(std::string& text, const std::string& what, const std::string& 
 }
 
 #ifdef _WIN32
-// What glibc's exit code writes when it trips over itself at the end of a
-// wine process (see run()).
-bool wine_failed_on_exit(const fs::path& err)
+// Whether wine itself failed in a run through cmd.exe, whatever the program
+// did (see run()): it did not start cmd.exe (std::system gives -1); cmd.exe
+// could not start the program, which it takes for an unknown command (9009);
+// or glibc's exit code on wine's Linux side tripped over itself as a process
+// ended.
+bool wine_failed(int status, const fs::path& err)
 {
-    return slurp(err).find("Inconsistency detected by ld.so: dl-fini.c") != std::string::npos;
+    const std::string text = slurp(err);
+    return status == -1 || (status == 9009 && text.rfind("Can't recognize '", 0) == 0) ||
+           text.find("Inconsistency detected by ld.so: dl-fini.c") != std::string::npos;
 }
 #endif
 
@@ -134,12 +139,9 @@ protected:
         const std::string line = "\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"";
         int status = std::system(line.c_str());
         // Now and then, when many wine processes start and end at once, wine
-        // itself fails: it does not start cmd.exe, and std::system says so
-        // with -1, or the C library's exit code of its Linux side trips over
-        // itself as a process ends, says so on standard error and leaves a
-        // status that is not the program's. Those failures alone are said and
-        // the command run again, at most twice.
-        for (int attempt = 1; attempt < 3 && (status == -1 || wine_failed_on_exit(err)); ++attempt) {
+        // itself fails. Those failures alone are said and the command run
+        // again, at most twice; a program that is really missing still fails.
+        for (int attempt = 1; attempt < 3 && wine_failed(status, err); ++attempt) {
             std::cerr << "note: wine failed (status " << status << "); running the command again\n";
             status = std::system(line.c_str());
         }
