@@ -35,13 +35,14 @@ copy "$scratch/second-builder"
 find "$scratch/second-builder" -exec touch -h -d '2001-02-03 04:05:06' {} +
 
 # build DIR USER UMASK TZ LANG: scripts/release in DIR, as USER (or as
-# whoever runs this when USER is empty), its output in DIR.log.
+# whoever runs this when USER is empty), its output in DIR.log; fails, with
+# the log shown, when the release does.
 build() {
     local dir=$1 user=$2 mask=$3 zone=$4 language=$5
     local as=()
     [[ -n $user ]] && as=(runuser -u "$user" --)
     (umask "$mask" && "${as[@]}" env -u LC_ALL HOME="$dir" TZ="$zone" LANG="$language" "$dir/scripts/release") \
-        >"$dir.log" 2>&1 || { cat "$dir.log" >&2; fail "scripts/release in $dir"; }
+        >"$dir.log" 2>&1 || { cat "$dir.log" >&2; fail "scripts/release in $dir"; return 1; }
 }
 
 second_user=
@@ -54,7 +55,7 @@ fi
 build "$scratch/first" "" 022 UTC C &
 first=$!
 sleep 2
-build "$scratch/second-builder" "$second_user" 002 NZST-12NZDT C.UTF-8
+build "$scratch/second-builder" "$second_user" 002 NZST-12NZDT C.UTF-8 || true
 wait "$first" || failed=1
 ((failed)) && exit 1
 [[ -z $second_user ]] && echo "note: both builds ran as $(id -un); run this as root to build as another user too"
