@@ -21,7 +21,11 @@ std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& out)
         if (in.bad()) {
             return std::nullopt;
         }
-        if (in.fail()) {
+        // Estonian writes a decimal comma: read as far as the comma, 12,5
+        // would be taken as the mark 12, with ",5" left for the next mark or,
+        // after the last one, never read. A number directly followed by a
+        // comma is therefore no number at all.
+        if (in.fail() || (!in.eof() && in.peek() == ',')) {
             in.clear();
             // Thrown away without being stored, so that a line of any length
             // takes no memory.

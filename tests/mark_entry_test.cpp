@@ -46,8 +46,15 @@ const Entry entries[] = {
     {"LettersDiscardWholeLine", 3, "abc 5 6\n4\n", prompt(3) + arv + prompt(3), 4.0F, "\n"},
     {"RangeKeepsRestOfLine", 3, "25 3\n", prompt(3) + vahemik + prompt(3), 3.0F, "\n"},
     {"HalfStepKeepsRestOfLine", 3, "1.2 3 9\n", prompt(3) + murdosa + prompt(3), 3.0F, " 9\n"},
-    {"DecimalCommaTakesWholePart", 2, "12,5\n", prompt(2), 12.0F, ",5\n"},
+    // A decimal comma: the number before it is no mark, and its line goes.
+    {"DecimalComma", 2, "12,5 6\n8\n", prompt(2) + arv + prompt(2), 8.0F, "\n"},
+    {"TrailingComma", 2, "12,\n8\n", prompt(2) + arv + prompt(2), 8.0F, "\n"},
+    {"CommaBeforeRange", 2, "25,5\n8\n", prompt(2) + arv + prompt(2), 8.0F, "\n"},
+    {"CommaAfterHalf", 2, "7.5,5\n8\n", prompt(2) + arv + prompt(2), 8.0F, "\n"},
+    {"BlankBeforeComma", 2, "12 ,5\n", prompt(2), 12.0F, " ,5\n"},
     {"LeadingCommaIsNoNumber", 2, ",5\n8\n", prompt(2) + arv + prompt(2), 8.0F, "\n"},
+    {"LettersAfterNumber", 2, "12abc\n", prompt(2), 12.0F, "abc\n"},
+    {"SecondDecimalPoint", 2, "5.5.5\n", prompt(2), 5.5F, ".5\n"},
     {"LoneSign", 2, "-\n+\n8\n", prompt(2) + arv + prompt(2) + arv + prompt(2), 8.0F, "\n"},
     {"SeveralOnOneLine", 1, "6 7 8\n", prompt(1), 6.0F, " 7 8\n"},
     {"BlankLinesAreNoEntry", 1, "\n  \n\t 9\n", prompt(1), 9.0F, "\n"},
@@ -67,6 +74,8 @@ const Entry entries[] = {
     {"LastTextNoNumber", 5, "abc", prompt(5) + arv + prompt(5), std::nullopt, ""},
     {"LastNumberTooLarge", 5, "1e39", prompt(5) + arv + prompt(5), std::nullopt, ""},
     {"UnfinishedExponentAtEnd", 5, "1e", prompt(5) + arv + prompt(5), std::nullopt, ""},
+    {"CommaAtEnd", 5, "17,", prompt(5) + arv + prompt(5), std::nullopt, ""},
+    {"DecimalCommaAtEnd", 5, "17,5", prompt(5) + arv + prompt(5), std::nullopt, ""},
 };
 // clang-format on
 

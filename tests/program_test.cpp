@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <tuple>
 
@@ -188,14 +189,28 @@ const Run runs[] = {
     {"ExponentPlusAndLongDecimals", "1e1 +5 -0 20 0.50000001\n", prompts(1, 5) + "15.5\n", 0, ""},
     {"WindowsLineEnds", "18\r\n18.5\r\n17\r\n19\r\n17.5\r\n", prompts(1, 5) + "54\n", 0, ""},
     {"LastNumberWithoutLineEnd", "18 18.5 17 19 17.5", prompts(1, 5) + "54\n", 0, ""},
+    // The tally: the highest and the lowest mark wherever they come, and
+    // only one of each taken off when others share their value.
+    {"HighestFirst", "19 18 17 16 15\n", prompts(1, 5) + "51\n", 0, ""},
+    {"LowestFirst", "1 5 4 3 2\n", prompts(1, 5) + "9\n", 0, ""},
+    {"TiesAtTopAndBottom", "17 12 17 12 15\n", prompts(1, 5) + "44\n", 0, ""},
+    {"TiedHighestFirst", "18 18 10 11.5 12\n", prompts(1, 5) + "41.5\n", 0, ""},
+    {"TiedLowestFirst", "3 3 9 8 7.5\n", prompts(1, 5) + "18.5\n", 0, ""},
+    {"AllEqual", "7.5 7.5 7.5 7.5 7.5\n", prompts(1, 5) + "22.5\n", 0, ""},
     {"RejectionsAskForSameMark",
-     "abc\n25 3\n7.25\n12,5\n-0\n20\n9\n",
+     "abc\n25 3\n7.25\n12,5 6\n-0\n20\n9\n5\n",
      prompt(1) + arv + prompt(1) + vahemik + prompt(1) +      // abc, 25, then 3
-     prompt(2) + murdosa + prompt(2) +                         // 7.25, then 12
-     prompt(3) + arv + prompt(3) +                             // ",5" thrown away, then -0
-     prompts(4, 5) + "24\n",                                   // 20, 9
+     prompt(2) + murdosa + prompt(2) + arv + prompt(2) +       // 7.25, "12,5 6" thrown away, then -0
+     prompts(3, 5) + "17\n",                                   // 20, 9, 5
      0, ""},
-    {"DecimalCommaForLastMarkIsNeverRead", "1 2 3 4 12,5\n", prompts(1, 5) + "9\n", 0, ""},
+    // A decimal comma: 18,5 is no mark, and the judge is asked for it again.
+    {"DecimalComma", "18\n18.5\n18,5\n18.5\n19\n17.5\n",
+     prompts(1, 3) + arv + prompts(3, 5) + "55\n", 0, ""},
+    {"DecimalCommaForLastMark", "18 18.5 17 19 17,5\n17.5\n", prompts(1, 5) + arv + prompts(5, 5) + "54\n", 0, ""},
+    {"DecimalCommaAmidLine", "1 2,5 3 4 5\n7 8 9 10\n", prompts(1, 2) + arv + prompts(2, 5) + "24\n", 0, ""},
+    {"CommaAfterOutOfRange", "1 2 25,5\n3 4 5\n", prompts(1, 3) + arv + prompts(3, 5) + "9\n", 0, ""},
+    {"BlankBeforeComma", "1 2 12 ,5\n4 5\n", prompts(1, 4) + arv + prompts(4, 5) + "11\n", 0, ""},
+    {"DecimalCommaAtEndOfInput", "1 2 3 4 17,5", prompts(1, 5) + arv + prompt(5) + "\n", 1, otsas},
     {"NoInput", "", prompt(1) + "\n", 1, otsas},
     {"OnlyWhiteSpace", "\n \t\n\n", prompt(1) + "\n", 1, otsas},
     {"FourMarksOnly", "1\n2\n3\n4\n", prompts(1, 5) + "\n", 1, otsas},
@@ -244,6 +259,45 @@ INSTANTIATE_TEST_SUITE_P(Runs, Program,
                          });
 
 class ProgramRun : public Scratch {};
+
+// The lines of a text, each with its line end, and how often each comes.
+std::map<std::string, int> line_counts(const std::string& text)
+{
+    std::map<std::string, int> counts;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        ++counts[text.substr(at, end - at)];
+        at = end;
+    }
+    return counts;
+}
+
+// Five different marks give the same result in each of their 120 orders: a
+// tally that misses the highest or the lowest mark in some place shows here.
+// One run a row, each row in a file of its own, all run by one shell loop in
+// whatever order the directory lists them.
+TEST_F(ProgramRun, SameResultInEveryOrder)
+{
+    std::string marks[] = {"15.5", "16", "17", "18.5", "19"};
+    int rows = 0;
+    do {
+        std::ofstream(dir / ("order" + std::to_string(rows++)), std::ios::binary)
+            << marks[0] << ' ' << marks[1] << ' ' << marks[2] << ' ' << marks[3] << ' ' << marks[4] << '\n';
+    } while (std::next_permutation(std::begin(marks), std::end(marks)));
+    ASSERT_EQ(rows, 120);
+
+#ifdef _WIN32
+    std::ofstream(dir / "runs.bat", std::ios::binary) << "@cd /d \"%~dp0\"\r\n"
+                                                      << "@for %%f in (order*) do @" << program() << " <%%f\r\n";
+    const Outcome outcome = run(in_quotes(dir / "runs.bat"));
+#else
+    const Outcome outcome = run("for f in " + in_quotes(dir) + "/order*; do $P <\"$f\"; done");
+#endif
+    const std::map<std::string, int> expected = {{on_this_platform(prompts(1, 5) + "51.5\n"), 120}};
+    EXPECT_EQ(line_counts(outcome.out), expected);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+}
 
 // Ctrl-Z (0x1A) ends the input on Windows, in a file as at a console; elsewhere
 // it is an entry that is not a number.
@@ -296,8 +350,8 @@ const SharedRun shared_runs[] = {
      prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n", 0, ""}},
     {"{ $P; cat; } <$I", {"RestOfFifthMarksLine", "18 18.5 17 19 17.5 and more\nnext\n",
      prompts(1, 5) + "54\n" + " and more\nnext\n", 0, ""}},
-    {"{ $P; $P; } <$I", {"DecimalCommaAfterFifthMark", "1 2 3 4 12,5\n6 7 8 9 10\n",
-     prompts(1, 5) + "9\n" + prompt(1) + arv + prompts(1, 5) + "24\n", 0, ""}},
+    {"{ $P; $P; } <$I", {"DecimalCommaForFifthMark", "1 2 3 4 12,5 6\n12.5\n6 7 8 9 10\n",
+     prompts(1, 5) + arv + prompt(5) + "9\n" + prompts(1, 5) + "24\n", 0, ""}},
     {"{ $P; $P; cat; } <$I", {"RejectionsBeforeMarks", "abc\n25 1 2 3 4 5 6\n7 8 9 10 11\n",
      prompt(1) + arv + prompt(1) + vahemik + prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n" + " 11\n", 0, ""}},
     // Past the first block the stream reads.
