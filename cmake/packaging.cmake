@@ -31,14 +31,17 @@ if(WIN32)
     return()
 endif()
 
+# The manual page names the version, which is written only once, above.
+configure_file(doc/hinded.1.in hinded.1 @ONLY)
+
 # Debian keeps manual pages and changelogs compressed, without a name or time
 # stamp in the gzip header, so that the same sources give the same package.
 set(compressed)
-foreach(source doc/hinded.1 packaging/changelog)
+foreach(source ${PROJECT_BINARY_DIR}/hinded.1 ${PROJECT_SOURCE_DIR}/packaging/changelog)
     get_filename_component(name ${source} NAME)
     set(output ${PROJECT_BINARY_DIR}/${name}.gz)
     add_custom_command(OUTPUT ${output}
-                       COMMAND sh -c "gzip -9n <\"$0\" >\"$1\"" ${PROJECT_SOURCE_DIR}/${source} ${output}
+                       COMMAND sh -c "gzip -9n <\"$0\" >\"$1\"" ${source} ${output}
                        DEPENDS ${source} VERBATIM)
     list(APPEND compressed ${output})
 endforeach()
