@@ -88,6 +88,8 @@ another, each a number from 0 to 20 in steps of one half, rejects every
 other entry with one short message and asks for the same mark again, and
 then writes the sum of the five marks less the highest and the lowest.
 
-It reads standard input only and writes standard output only, so marks can
-be typed at a terminal or come from a file or a pipe.")
+It reads standard input only, so marks can be typed at a terminal or come
+from a file or a pipe. The prompts, the messages and the result go to
+standard output; only a run that cannot end with a result writes one stop
+message to standard error.")
 include(CPack)
