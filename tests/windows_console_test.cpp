@@ -249,12 +249,13 @@ protected:
         return true;
     }
 
+    // Whether the screen, the output file, the code page comes to be
+    // `expected` within the patience.
     bool shows(const std::string& expected) const
     {
         return comes([this] { return screen(); }, expected);
     }
 
-    // The screen and what is written to the output file come as `expected`.
     bool writes(const std::string& expected) const
     {
         return comes([this] { return slurp(file_path_); }, expected);
@@ -264,8 +265,6 @@ protected:
     {
         return comes([] { return GetConsoleOutputCP(); }, expected);
     }
-
-    bool running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
 
     // The program's exit status once it has ended, within the patience.
     DWORD ended()
