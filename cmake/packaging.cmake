@@ -1,5 +1,5 @@
-# What a user installs. On Windows a zip holds the program and the README
-# side by side. Elsewhere a Debian package holds the program, its manual page
+# What a user installs. On Windows a zip holds the program, a short guide and
+# the copyright side by side. Elsewhere a Debian package holds the program, its manual page
 # and its documents, and a .tar.gz holds the same tree.
 set(CPACK_PACKAGE_NAME hinded)
 set(CPACK_PACKAGE_CONTACT "Seed 08c78e47 maintainers <maintainers@users.noreply.c-seed-08c78e47.example>")
@@ -24,8 +24,17 @@ if(WIN32)
     enable_language(RC)
     target_sources(hinded PRIVATE ${PROJECT_BINARY_DIR}/hinded.rc)
 
+    # The zip holds the very program the tests ran: stripped as it is linked,
+    # since CPack's strip would write a new time stamp into it.
+    target_link_options(hinded PRIVATE -s)
+    set(CPACK_STRIP_FILES OFF)
     install(TARGETS hinded RUNTIME DESTINATION .)
-    install(FILES README.md DESTINATION .)
+    # Beside it, files that Notepad opens by a double-click: a short guide
+    # (UTF-8 with a byte order mark and CR LF line ends, so that every
+    # Notepad shows õ and the lines right) and the copyright. The README is
+    # for the source tree.
+    install(FILES packaging/LOEMIND.txt DESTINATION .)
+    install(FILES packaging/copyright DESTINATION . RENAME copyright.txt)
     set(CPACK_GENERATOR ZIP)
     include(CPack)
     return()

@@ -4,7 +4,7 @@
 #include <optional>
 
 #ifdef _WIN32
-#include <limits>
+#include <algorithm>
 #ifndef NOMINMAX
 #define NOMINMAX // no min and max macros from windows.h
 #endif
@@ -32,28 +32,75 @@ void leave_unread_input()
 #endif
 }
 
+#ifdef _WIN32
+// A console shows each byte by its output code page, which starts as the OEM
+// one (775 in Estonia, 850, 437), where the 0xF5 of "või" is no õ. In
+// Windows-1257, the Estonian code page, it is. The code page belongs to the
+// console, which the shell and every program on it share, and it outlives the
+// program that set it: so the run puts back the one it found, at every end.
+// 0 while the run has not changed it.
+UINT code_page_found = 0;
+
+void give_back_code_page()
+{
+    if (code_page_found != 0) {
+        SetConsoleOutputCP(code_page_found);
+    }
+}
+
+// Ctrl-C, Ctrl-Break and closing the window end the process in the middle of
+// the run: give the code page back, then let Windows end it as it would.
+BOOL WINAPI on_console_event(DWORD /*event*/)
+{
+    give_back_code_page();
+    return FALSE;
+}
+#endif
+
+// Only output to a console changes: the bytes stay the same, files and pipes
+// get them as they are, and standard input's code page is left alone. Where
+// the code page cannot be set, the run goes on with the one there is.
+void use_estonian_code_page()
+{
+#ifdef _WIN32
+    DWORD mode = 0;
+    const UINT found = GetConsoleOutputCP();
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && found != 0 && SetConsoleOutputCP(1257)) {
+        code_page_found = found;
+        SetConsoleCtrlHandler(on_console_event, TRUE);
+    }
+#endif
+}
+
 // Started by a double-click, the program gets a console window of its own,
 // which Windows closes the moment the program ends, before the judge has read
 // the result or the message. Only there (the program alone on its console,
 // with standard input and output on it) the window is kept until Enter.
 // Started from a shell, or with input or output redirected, the run ends as
-// it does everywhere else.
-int after_window_is_read(int status)
+// it does everywhere else. Either way the console gets its code page back.
+int end_at_console(int status)
 {
 #ifdef _WIN32
     DWORD processes[2];
     DWORD mode = 0;
-    if (GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+    const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+    if (GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(console, &mode) &&
         GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
         std::cout << "Akna sulgemiseks vajuta Enter\n" << std::flush;
-        // What is left of the last line typed was typed before the question.
-        std::cin.clear();
-        const std::streamsize typed = std::cin.rdbuf()->in_avail();
-        if (typed > 0) {
-            std::cin.ignore(typed);
+        // The Enter is read from the console itself, not through the C
+        // runtime, which may be at the end of its input after Ctrl-Z or hold
+        // the rest of the last line. Keys typed before the question are
+        // dropped, so that neither a second Enter typed in haste nor a line
+        // typed ahead closes the window unread.
+        FlushConsoleInputBuffer(console);
+        // Enter is a CR at the console; a long line comes in pieces.
+        wchar_t typed[64];
+        DWORD count = 0;
+        while (ReadConsoleW(console, typed, 64, &count, nullptr) && count > 0 &&
+               std::find(typed, typed + count, L'\r') == typed + count) {
         }
-        std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
+    give_back_code_page();
 #endif
     return status;
 }
@@ -66,6 +113,7 @@ int main()
     // blocks instead of one C stdio call per character, and a read error
     // shows as the input stream's bad state.
     std::ios_base::sync_with_stdio(false);
+    use_estonian_code_page();
 
     float summa = 0;
     float halvim = 20;
@@ -76,7 +124,7 @@ int main()
             leave_unread_input();
             std::cout << '\n' << std::flush; // ends the open prompt line
             std::cerr << (std::cin.bad() ? "Sisendit ei saanud lugeda\n" : "Sisend sai otsa enne viiendat hinnet\n");
-            return after_window_is_read(1);
+            return end_at_console(1);
         }
         summa += *hinne;
         if (*hinne < halvim) {
@@ -92,7 +140,7 @@ int main()
     std::cout << tulemus << '\n' << std::flush;
     if (!std::cout) {
         std::cerr << "Tulemust ei saanud kirjutada\n";
-        return after_window_is_read(1);
+        return end_at_console(1);
     }
-    return after_window_is_read(0);
+    return end_at_console(0);
 }

@@ -5,8 +5,11 @@
 // it is started by a double-click; started through cmd /c, it shares the
 // console with cmd, as when it is started from a shell.
 //
-// Ctrl-Z at this console is not tested: wine's terminal console does not pass
-// it on (a line "ab", Ctrl-Z, Enter reaches the program as a bare CR LF).
+// Ctrl-Z cannot be typed here: wine's terminal console does not pass it on
+// (a line "ab", Ctrl-Z, Enter reaches the program as a bare CR LF). The
+// console's code page cannot be seen either, as wine's msvcrt turns the
+// program's 0xF5 into õ itself. windows_console_test.cpp puts Ctrl-Z into
+// the console's input and reads the code page through the console API.
 //
 // Also here, as it needs the Linux side: the program's output limited by a
 // file-size limit, which Windows has no counterpart of.

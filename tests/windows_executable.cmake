@@ -1,6 +1,5 @@
-# Fails unless PROGRAM is a console-subsystem PE that imports system DLLs only
-# and carries the version resource Windows shows under Properties > Details:
-# the project's VERSION and COPYRIGHT.
+# Fails unless PROGRAM is a console-subsystem PE that imports system DLLs only.
+# Its version resource is read as Windows reads it, by windows_console_test.
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
 if(NOT headers MATCHES "Subsystem[ \t]+00000003")
     message(FATAL_ERROR "${PROGRAM} is not a console program")
@@ -14,20 +13,3 @@ foreach(import IN LISTS imports)
     endif()
 endforeach()
 message(STATUS "console program importing: ${imports}")
-
-execute_process(COMMAND ${WINDRES} -i ${PROGRAM} -O rc OUTPUT_VARIABLE resources COMMAND_ERROR_IS_FATAL ANY)
-string(REPLACE "." ", " numbers "${VERSION}")
-set(expected
-    "FILEVERSION ${numbers}, 0"
-    "PRODUCTVERSION ${numbers}, 0"
-    "VALUE \"FileVersion\", \"${VERSION}\""
-    "VALUE \"ProductVersion\", \"${VERSION}\""
-    "VALUE \"ProductName\", \"hinded\""
-    "VALUE \"FileDescription\", \""
-    "VALUE \"LegalCopyright\", \"${COPYRIGHT}\"")
-foreach(line IN LISTS expected)
-    string(FIND "${resources}" "${line}" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "the version resource lacks ${line}:\n${resources}")
-    endif()
-endforeach()

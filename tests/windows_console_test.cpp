@@ -1,0 +1,516 @@
+// The Windows program at a Windows console, driven through the console API
+// as a user's keys drive it: this test program starts hinded.exe on its own
+// console, types into the console's input, reads its screen and its code
+// page. Nothing here goes through a C runtime's console handling, which
+// under wine is not Windows': wine's msvcrt turns the program's 0xF5 into õ
+// itself, whatever the code page, and its terminal does not pass a typed
+// Ctrl-Z on, so the pseudo-terminal tests cannot see either.
+//
+// Each test needs a console of its own (CTest starts each in a process of
+// its own, on a terminal of its own, through with_console). To leave the
+// program alone on the console, as after a double-click, this program lets
+// go of the console after starting it, and goes on with the handles to the
+// console's input and screen that it opened before.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Wine under load is slow to start a process and to answer; a state that
+// should come is waited for this long, checked every 10 ms.
+constexpr auto patience = 120s;
+
+// The program as Windows names it: under wine the Linux root is drive Z:.
+std::wstring program_path()
+{
+    std::wstring path;
+    for (const char c : std::string(HINDED_PROGRAM)) {
+        path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+    }
+    return path.front() == L'\\' ? L"Z:" + path : path;
+}
+
+std::string utf8(const std::wstring& text)
+{
+    std::string bytes(text.size() * 3, '\0');
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                                         static_cast<int>(bytes.size()), nullptr, nullptr);
+    bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    return bytes;
+}
+
+std::wstring temp_file(const wchar_t* prefix)
+{
+    wchar_t dir[MAX_PATH];
+    wchar_t name[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    GetTempFileNameW(dir, prefix, 0, name);
+    return name;
+}
+
+std::string slurp(const std::wstring& path)
+{
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string bytes;
+    char block[4096];
+    DWORD got = 0;
+    while (file != INVALID_HANDLE_VALUE && ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) {
+        bytes.append(block, got);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+std::string prompt(int k)
+{
+    return "Sisesta " + std::to_string(k) + ". hinne: ";
+}
+
+// This program stays when the console is sent Ctrl-C or Ctrl-Break, as a
+// shell does; the handler is not passed on to what it starts.
+BOOL WINAPI stay(DWORD /*event*/)
+{
+    return TRUE;
+}
+
+class WindowsConsole : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        input_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                             OPEN_EXISTING, 0, nullptr);
+        output_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                              OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(input_, INVALID_HANDLE_VALUE) << "no console: run this on a terminal (with_console)";
+        ASSERT_NE(output_, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(SetConsoleCtrlHandler(stay, TRUE));
+        // An OEM code page that has no õ, and another for the input, which
+        // the program must leave alone.
+        ASSERT_TRUE(SetConsoleOutputCP(850));
+        ASSERT_TRUE(SetConsoleCP(775));
+        // An empty screen with the cursor at the top.
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        ASSERT_TRUE(GetConsoleScreenBufferInfo(output_, &info));
+        DWORD filled = 0;
+        FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(info.dwSize.X * info.dwSize.Y), {0, 0}, &filled);
+        SetConsoleCursorPosition(output_, {0, 0});
+        FlushConsoleInputBuffer(input_);
+        // Wide enough that no line of these sessions wraps.
+        ASSERT_TRUE(SetConsoleScreenBufferSize(output_, {160, info.dwSize.Y}));
+    }
+
+    void TearDown() override
+    {
+        if (process_.hProcess != nullptr) {
+            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(process_.hProcess, 99);
+                WaitForSingleObject(process_.hProcess, INFINITE);
+            }
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+        for (const HANDLE handle : {input_, output_, file_}) {
+            if (handle != INVALID_HANDLE_VALUE) {
+                CloseHandle(handle);
+            }
+        }
+        if (!file_path_.empty()) {
+            DeleteFileW(file_path_.c_str());
+        }
+    }
+
+    // Where the program's standard streams go.
+    enum class Stream { console, file, nul };
+
+    // Starts the program on this console with its standard streams there, in
+    // a file (standard input: holding `input`) or on NUL. `alone`: this
+    // program then lets go of the console, as Explorer is not on it.
+    void start(bool alone, Stream in = Stream::console, Stream out = Stream::console, Stream err = Stream::console,
+               const std::string& input = {})
+    {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        if (in == Stream::file) {
+            file_path_ = temp_file(L"in");
+            const HANDLE file = CreateFileW(file_path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            DWORD written = 0;
+            WriteFile(file, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+            CloseHandle(file);
+            file_ =
+                CreateFileW(file_path_.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0, nullptr);
+        } else if (out == Stream::file) {
+            file_path_ = temp_file(L"out");
+            file_ =
+                CreateFileW(file_path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+        }
+        HANDLE nul = INVALID_HANDLE_VALUE;
+        if (err == Stream::nul) {
+            nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
+                              nullptr);
+        }
+        const auto handle = [&](Stream stream, HANDLE console) {
+            return stream == Stream::console ? console : stream == Stream::file ? file_ : nul;
+        };
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = handle(in, input_);
+        startup.hStdOutput = handle(out, output_);
+        startup.hStdError = handle(err, output_);
+        std::wstring command = L"\"" + program_path() + L"\"";
+        ASSERT_TRUE(
+            CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_))
+            << GetLastError();
+        if (nul != INVALID_HANDLE_VALUE) {
+            CloseHandle(nul);
+        }
+        if (alone) {
+            ASSERT_TRUE(FreeConsole());
+        }
+    }
+
+    // Types `keys` at the console at once: CR is Enter, 0x1A Ctrl-Z.
+    void type(const std::wstring& keys) const
+    {
+        std::vector<INPUT_RECORD> records;
+        for (const wchar_t key : keys) {
+            for (const BOOL down : {TRUE, FALSE}) {
+                INPUT_RECORD record{};
+                record.EventType = KEY_EVENT;
+                record.Event.KeyEvent.bKeyDown = down;
+                record.Event.KeyEvent.wRepeatCount = 1;
+                record.Event.KeyEvent.uChar.UnicodeChar = key;
+                if (key == L'\r') {
+                    record.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+                } else if (key == L'\x1a') {
+                    record.Event.KeyEvent.wVirtualKeyCode = 'Z';
+                    record.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+                } else {
+                    record.Event.KeyEvent.wVirtualKeyCode = LOBYTE(VkKeyScanW(key));
+                }
+                records.push_back(record);
+            }
+        }
+        DWORD written = 0;
+        ASSERT_TRUE(WriteConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &written));
+        ASSERT_EQ(written, records.size());
+    }
+
+    // The screen's text in UTF-8, rows ending in line feeds, blanks at their
+    // ends left out, up to the cursor. Ctrl-Z as Windows shows it, ^Z: wine
+    // keeps the character itself in its cell.
+    std::string screen() const
+    {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (!GetConsoleScreenBufferInfo(output_, &info)) {
+            return "(no screen)";
+        }
+        std::wstring text;
+        for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+            std::wstring cells(static_cast<std::size_t>(info.dwSize.X), L' ');
+            DWORD read = 0;
+            ReadConsoleOutputCharacterW(output_, cells.data(), static_cast<DWORD>(cells.size()), {0, row}, &read);
+            if (row == info.dwCursorPosition.Y) {
+                cells.resize(static_cast<std::size_t>(info.dwCursorPosition.X));
+            } else {
+                cells.erase(cells.find_last_not_of(L' ') + 1);
+                cells += L'\n';
+            }
+            for (const wchar_t cell : cells) {
+                text += cell == L'\x1a' ? std::wstring(L"^Z") : std::wstring(1, cell);
+            }
+        }
+        return utf8(text);
+    }
+
+    // Whether `now()` comes to be `expected` within the patience.
+    template <typename Now, typename Value>
+    static bool comes(const Now& now, const Value& expected)
+    {
+        for (auto deadline = std::chrono::steady_clock::now() + patience; now() != expected;) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    // Whether the screen, the output file, the code page comes to be
+    // `expected` within the patience.
+    bool shows(const std::string& expected) const
+    {
+        return comes([this] { return screen(); }, expected);
+    }
+
+    bool writes(const std::string& expected) const
+    {
+        return comes([this] { return slurp(file_path_); }, expected);
+    }
+
+    bool code_page_comes(UINT expected) const
+    {
+        return comes([] { return GetConsoleOutputCP(); }, expected);
+    }
+
+    // The program's exit status once it has ended, within the patience.
+    DWORD ended()
+    {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(patience).count();
+        if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(wait)) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the program has not ended";
+            return 99;
+        }
+        DWORD status = 0;
+        GetExitCodeProcess(process_.hProcess, &status);
+        return status;
+    }
+
+    // Whether the program still runs and the screen stays as it is for a
+    // second: a program that does not wait for Enter has ended by then.
+    bool waits() const
+    {
+        const std::string before = screen();
+        // cppcheck-suppress knownConditionTrueFalse ; the program writes on the screen meanwhile
+        return WaitForSingleObject(process_.hProcess, 1000) == WAIT_TIMEOUT && screen() == before;
+    }
+
+    HANDLE input_ = INVALID_HANDLE_VALUE;
+    HANDLE output_ = INVALID_HANDLE_VALUE;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    std::wstring file_path_;
+    PROCESS_INFORMATION process_{};
+};
+
+// A session typed line by line, each once the screen shows what came before.
+struct Line {
+    std::wstring typed;
+    std::string shown; // after it, echo and line break included
+};
+
+// ---- The code page: the program's run on a console shared with this test
+// program, as with cmd. Windows-1257 while the program waits for a mark, the
+// code page found (850) once it has ended, however it ended. Ctrl-C ends the
+// process from wine's default handler with status 0, where Windows gives
+// STATUS_CONTROL_C_EXIT, so its status is not checked. Two ends cannot be
+// shown under wine: its GenerateConsoleCtrlEvent refuses Ctrl-Break (for all
+// the console and for a process group of the program's own alike), and the
+// console wine draws on a terminal has no window to close. The program gives
+// the code page back on those through the same handler as on Ctrl-C.
+
+struct CodePageEnd {
+    const char* name;
+    std::vector<Line> session; // after the first prompt
+    bool ctrl_c;               // then Ctrl-C, at the prompt the session ends on
+    DWORD status;              // unless ended by Ctrl-C
+};
+
+class CodePage : public WindowsConsole, public testing::WithParamInterface<CodePageEnd> {};
+
+TEST_P(CodePage, SetForTheRunGivenBackAtItsEnd)
+{
+    const CodePageEnd& end = GetParam();
+    start(false);
+    std::string expected = prompt(1);
+    ASSERT_TRUE(shows(expected)) << screen();
+    EXPECT_TRUE(code_page_comes(1257)) << GetConsoleOutputCP();
+    EXPECT_EQ(GetConsoleCP(), 775U);
+    for (const Line& line : end.session) {
+        type(line.typed);
+        expected += line.shown;
+        ASSERT_TRUE(shows(expected)) << screen();
+    }
+    if (end.ctrl_c) {
+        ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    }
+    const DWORD status = ended();
+    EXPECT_EQ(GetConsoleOutputCP(), 850U);
+    EXPECT_EQ(GetConsoleCP(), 775U);
+    if (!end.ctrl_c) {
+        EXPECT_EQ(status, end.status);
+        EXPECT_EQ(screen(), expected); // and no question about the window
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Ends, CodePage, testing::Values(
+    CodePageEnd{"Result", {
+        {L"18 18.5 17\r", "18 18.5 17\n" + std::string("Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne: ")},
+        {L"7.25\r", "7.25\nHinde murdosa peab olema 0.0 v\xC3\xB5i 0.5\nSisesta 4. hinne: "},
+        {L"19\r", "19\nSisesta 5. hinne: "},
+        {L"17.5\r", "17.5\n54\n"}}, false, 0},
+    CodePageEnd{"StopMessage", {
+        {L"18\r", "18\nSisesta 2. hinne: "},
+        {L"\x1a\r", "^Z\n\nSisend sai otsa enne viiendat hinnet\n"}}, false, 1},
+    CodePageEnd{"CtrlC", {
+        {L"18\r", "18\nSisesta 2. hinne: "}}, true, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
+// clang-format on
+
+// Output to a file: the console's code page is not the program's business.
+TEST_F(WindowsConsole, OutputToFileLeavesCodePage)
+{
+    start(false, Stream::console, Stream::file);
+    ASSERT_TRUE(writes(prompt(1))) << slurp(file_path_);
+    EXPECT_EQ(GetConsoleOutputCP(), 850U);
+    type(L"18 18.5 17 19 17.5\r");
+    EXPECT_EQ(ended(), 0U);
+    EXPECT_EQ(slurp(file_path_), prompt(1) + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "54\r\n");
+    EXPECT_EQ(GetConsoleOutputCP(), 850U);
+}
+
+// ---- Alone on its console, as after a double-click: after the result or a
+// stop message the program asks for Enter and waits for it, read from the
+// console itself, whatever was typed before the question.
+
+struct DoubleClick {
+    const char* name;
+    std::vector<Line> session; // after the first prompt, ending on the question
+    DWORD status;
+};
+
+class AloneOnConsole : public WindowsConsole, public testing::WithParamInterface<DoubleClick> {};
+
+TEST_P(AloneOnConsole, WaitsForEnterAfterTheQuestion)
+{
+    const DoubleClick& run = GetParam();
+    start(true);
+    std::string expected = prompt(1);
+    ASSERT_TRUE(shows(expected)) << screen();
+    for (const Line& line : run.session) {
+        type(line.typed);
+        expected += line.shown;
+        ASSERT_TRUE(shows(expected)) << screen();
+    }
+    EXPECT_TRUE(waits()) << screen();
+    type(L"\r");
+    EXPECT_EQ(ended(), run.status);
+    EXPECT_EQ(screen(), expected + "\n");
+}
+
+const std::string question = "Akna sulgemiseks vajuta Enter\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Sessions, AloneOnConsole, testing::Values(
+    // The usual way: the fifth mark alone on its line.
+    DoubleClick{"FifthMarkAloneOnItsLine", {
+        {L"18\r", "18\n" + prompt(2)}, {L"18.5\r", "18.5\n" + prompt(3)}, {L"17\r", "17\n" + prompt(4)},
+        {L"19\r", "19\n" + prompt(5)}, {L"17.5\r", "17.5\n54\n" + question}}, 0},
+    // The rest of the fifth mark's line is no answer.
+    DoubleClick{"RestOfFifthMarksLine", {
+        {L"18 18.5 17\r", "18 18.5 17\n" + prompt(2) + prompt(3) + prompt(4)},
+        {L"19 17.5 6\r", "19 17.5 6\n" + prompt(5) + "54\n" + question}}, 0},
+    // A second Enter typed in haste with the fifth mark, before the question.
+    DoubleClick{"EnterTypedAhead", {
+        {L"18\r", "18\n" + prompt(2)}, {L"18.5\r", "18.5\n" + prompt(3)}, {L"17\r", "17\n" + prompt(4)},
+        {L"19\r", "19\n" + prompt(5)}, {L"17.5\r\r", "17.5\n54\n" + question}}, 0},
+    // A whole line typed ahead, after the fifth mark.
+    DoubleClick{"LineTypedAhead", {
+        {L"18\r", "18\n" + prompt(2)}, {L"18.5\r", "18.5\n" + prompt(3)}, {L"17\r", "17\n" + prompt(4)},
+        {L"19\r", "19\n" + prompt(5)}, {L"17.5\r6\r", "17.5\n54\n" + question}}, 0},
+    // Ctrl-Z Enter ends the input; the C runtime stays at its end, the
+    // console does not.
+    DoubleClick{"AfterCtrlZ", {
+        {L"18\r", "18\n" + prompt(2)},
+        {L"\x1a\r", "^Z\n\nSisend sai otsa enne viiendat hinnet\n" + question}}, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+// clang-format on
+
+// ---- Alone on its console with one stream redirected.
+
+// Input from a file: no one is at the window to read a question.
+TEST_F(WindowsConsole, AloneInputFromFileEndsAtOnce)
+{
+    start(true, Stream::file, Stream::console, Stream::console, "18 18.5 17 19 17.5\r\n");
+    EXPECT_EQ(ended(), 0U);
+    EXPECT_EQ(screen(), prompt(1) + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "54\n");
+}
+
+// Output to a file: the question would go into the file, and the window
+// would wait for an Enter nobody was asked for.
+TEST_F(WindowsConsole, AloneOutputToFileEndsAtOnce)
+{
+    start(true, Stream::console, Stream::file);
+    ASSERT_TRUE(writes(prompt(1))) << slurp(file_path_);
+    type(L"18 18.5 17 19 17.5\r");
+    EXPECT_EQ(ended(), 0U);
+    EXPECT_EQ(slurp(file_path_), prompt(1) + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "54\r\n");
+}
+
+// Standard error on NUL changes nothing of the window: the question and the
+// wait come.
+TEST_F(WindowsConsole, AloneErrorsToNulStillWaits)
+{
+    start(true, Stream::console, Stream::console, Stream::nul);
+    std::string expected = prompt(1);
+    ASSERT_TRUE(shows(expected)) << screen();
+    type(L"18 18.5 17 19 17.5\r");
+    expected += "18 18.5 17 19 17.5\n" + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "54\n" + question;
+    ASSERT_TRUE(shows(expected)) << screen();
+    EXPECT_TRUE(waits()) << screen();
+    type(L"\r");
+    EXPECT_EQ(ended(), 0U);
+}
+
+// ---- What Windows shows under Properties > Details: each string looked up
+// as Explorer looks it up, through the language and code page of the
+// resource's Translation entry.
+TEST(VersionResource, DetailsFindEveryString)
+{
+    const std::wstring path = program_path();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    ASSERT_GT(size, 0U) << GetLastError();
+    std::vector<char> resource(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, resource.data()));
+
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(resource.data(), L"\\", &value, &length));
+    const auto& fixed = *static_cast<const VS_FIXEDFILEINFO*>(value);
+    const DWORD version_ms = MAKELONG(HINDED_VERSION_MINOR, HINDED_VERSION_MAJOR);
+    const DWORD version_ls = MAKELONG(0, HINDED_VERSION_PATCH);
+    EXPECT_EQ(fixed.dwFileVersionMS, version_ms);
+    EXPECT_EQ(fixed.dwFileVersionLS, version_ls);
+    EXPECT_EQ(fixed.dwProductVersionMS, version_ms);
+    EXPECT_EQ(fixed.dwProductVersionLS, version_ls);
+    EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_APP));
+
+    struct Translation {
+        WORD language;
+        WORD code_page;
+    };
+    ASSERT_TRUE(VerQueryValueW(resource.data(), L"\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, sizeof(Translation));
+    const auto& translation = *static_cast<const Translation*>(value);
+    wchar_t block[64];
+    swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translation.language, translation.code_page);
+
+    const std::vector<std::pair<std::wstring, std::string>> strings = {
+        {L"FileDescription", HINDED_DESCRIPTION}, {L"FileVersion", HINDED_VERSION},    {L"InternalName", "hinded"},
+        {L"LegalCopyright", HINDED_COPYRIGHT},    {L"OriginalFilename", "hinded.exe"}, {L"ProductName", "hinded"},
+        {L"ProductVersion", HINDED_VERSION},
+    };
+    for (const auto& [name, expected] : strings) {
+        if (VerQueryValueW(resource.data(), (block + name).c_str(), &value, &length) && length > 0) {
+            EXPECT_EQ(utf8(static_cast<const wchar_t*>(value)), expected) << utf8(name);
+        } else {
+            ADD_FAILURE() << utf8(block + name) << " is not found";
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Makes the Windows zip from a build tree and checks what a user unpacks: the
+# very program the tests ran, a guide that every Notepad shows right (UTF-8
+# with a byte order mark, CR LF line ends) and that names every line the
+# program can write, and the copyright. The scratch directory is removed when
+# every check passes and kept for a look when one fails.
+#
+# windows_package.sh CPACK BUILD_DIR PROGRAM SOURCE_DIR SCRATCH_DIR
+set -euo pipefail
+cpack=$1 build=$2 program=$3 source=$4 scratch=$5
+source "$(dirname "$0")/checks.sh"
+
+"$cpack" --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch" >"$scratch/cpack.log" ||
+    { cat "$scratch/cpack.log" >&2; exit 1; }
+zip=$(find "$scratch" -maxdepth 1 -name 'hinded-*-win64.zip')
+top=$(basename "$zip" .zip)
+files=$(cd "$scratch" && cmake -E tar tf "$zip" | LC_ALL=C sort)
+expected="$top/LOEMIND.txt
+$top/copyright.txt
+$top/hinded.exe"
+[[ $files == "$expected" ]] || fail "files in the zip:"$'\n'"$files"
+mkdir "$scratch/unpacked"
+(cd "$scratch/unpacked" && cmake -E tar xf "$zip")
+unpacked=$scratch/unpacked/$top
+
+cmp "$program" "$unpacked/hinded.exe" || fail "the zip's hinded.exe is not the program the tests ran"
+cmp "$source/packaging/copyright" "$unpacked/copyright.txt" || fail "copyright.txt is not packaging/copyright"
+
+guide=$unpacked/LOEMIND.txt
+cmp "$source/packaging/LOEMIND.txt" "$guide" || fail "LOEMIND.txt is not packaging/LOEMIND.txt"
+[[ $(head -c 3 "$guide" | od -An -tx1 | tr -d ' \n') == efbbbf ]] || fail "LOEMIND.txt has no byte order mark"
+iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null || fail "LOEMIND.txt is not UTF-8"
+lines=$(wc -l <"$guide")
+[[ $(grep -c $'\r$' "$guide") == "$lines" && $(tail -c 2 "$guide" | od -An -tx1 | tr -d ' \n') == 0d0a ]] ||
+    fail "not every line of LOEMIND.txt ends in CR LF"
+for line in 'Sisesta 1. hinne:' 'Hinne peab olema arv!' 'Hinne peab olema 0..20' \
+    'Hinde murdosa peab olema 0.0 või 0.5' 'Sisend sai otsa enne viiendat hinnet' 'Sisendit ei saanud lugeda' \
+    'Tulemust ei saanud kirjutada' 'Akna sulgemiseks vajuta Enter'; do
+    grep -qF "$line" "$guide" || fail "LOEMIND.txt does not name \"$line\""
+done
+# Estonian first, then English.
+[[ $(grep -n -m1 '^EESTI KEELES' "$guide" | cut -d: -f1) -lt $(grep -n -m1 '^IN ENGLISH' "$guide" | cut -d: -f1) ]] ||
+    fail "LOEMIND.txt is not Estonian first, then English"
+finish
