@@ -51,4 +51,11 @@ if(HINDED_CLANG_TIDY)
     add_test(NAME clang_tidy:fuzz/mark_entry_fuzz.cpp
              COMMAND ${HINDED_CLANG_TIDY} --quiet fuzz/mark_entry_fuzz.cpp -- -std=c++20 -I src
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    # Each file brings GoogleTest's headers, whose parsing and matching make
+    # these the longest tests by far, close to four minutes a file on a
+    # machine of two processors running the other workflows too. So they are
+    # started first, and given the time such a machine needs.
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    list(FILTER tests INCLUDE REGEX "^clang_tidy:")
+    set_tests_properties(${tests} PROPERTIES COST 1000 TIMEOUT 1200)
 endif()
