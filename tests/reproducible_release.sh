@@ -15,8 +15,9 @@
 #   on a tmpfs whose directories carry a default ACL that makes new files
 #   group-writable, while the first build's tree lies on the file system of
 #   this build tree;
-# - the same sources without git, as from a tarball, need SOURCE_DATE_EPOCH
-#   and then give the same packages, built beside the first on that tmpfs;
+# - the same sources without git, as from a tarball with old file times,
+#   need SOURCE_DATE_EPOCH and then give the same packages, built beside
+#   the first on that tmpfs;
 # - a tree with changes or files git does not track, and a tree inside
 #   another git repository, are refused, with nothing built.
 # The tmpfs, the other user and the host name need root; run as another
@@ -94,11 +95,13 @@ first=$!
 cpus=$(paste -sd, <<<"$all_cpus")
 
 # Without git, as from a tarball: refused without SOURCE_DATE_EPOCH, and
-# built with it. On the tmpfs no enclosing repository is found, as git
+# built with it, to the same packages. On the tmpfs no enclosing repository is found, as git
 # looks no further than the file system it starts on.
 tarball=$other_fs/tarball
 mkdir "$tarball"
 git -C "$origin" archive HEAD | tar -C "$tarball" -xf -
+# with file times older than the release's, as an old tarball's are
+find "$tarball" -exec touch -h -d '2001-02-03 04:05:06' {} +
 tarball_build=0
 if git -C "$tarball" rev-parse --git-dir >/dev/null 2>&1; then
     echo "note: $tarball lies inside a git repository: the build without git is left out"
