@@ -66,11 +66,11 @@ other_fs=$scratch/tmpfs
 mkdir -p "$other_fs"
 if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
     mount -t tmpfs -o size=2g,mode=0755 hinded-release-test "$other_fs"
-    builders="root, and nobody"
+    builders="root and nobody, in three trees, on two file systems"
 else
     echo "note: the builds lie in this build tree and run as $(id -un); run this as root for a tmpfs, another" \
          "user and another host name"
-    builders=$(id -un)
+    builders="$(id -un), in three trees"
 fi
 mkdir -p "$other_fs/tmp"
 setfacl -d -m u::rwx,g::rwx,o::r-x "$other_fs" "$other_fs/tmp"
@@ -194,7 +194,12 @@ leaks+=';SOURCE_DATE_EPOCH=1000000000'
 mkdir -p "$scratch/control/source-root/build"
 cp -a "$one" "$scratch/control/source-root/build/dist"
 clone "$scratch/source"
-other_builds=(--variations="+all,-user_group,environment.variables+=$leaks")
+variations="+all,-user_group,environment.variables+=$leaks"
+if [[ ! -r /dev/fuse || ! -w /dev/fuse ]]; then
+    echo "note: $(id -un) cannot use /dev/fuse: the order of directory entries is not varied"
+    variations+=",-fileordering"
+fi
+other_builds=(--variations="$variations")
 if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
     other_builds+=(--extra-build="-fileordering,+user_group,user_group.available+=nobody:nogroup,domain_host.use_sudo=1")
     # reprotest calls `sudo -h localhost`, which sudo 1.9 refuses: a shim
@@ -212,9 +217,11 @@ if ! TMPDIR=$other_fs/tmp reprotest --min-cpus="$half" --store-dir="$scratch/sto
     cat "$scratch/reprotest.log" >&2
     fail "reprotest: the builds differ, or one failed"
 fi
-grep -q '^Reproduction successful$' "$scratch/reprotest.log" ||
+if grep -q '^Reproduction successful$' "$scratch/reprotest.log"; then
+    echo "the same bytes from builds as $builders"
+else
     fail "reprotest did not say the builds are the same:"$'\n'"$(cat "$scratch/reprotest.log")"
-echo "the same bytes from builds as $builders, in three trees, on two file systems"
+fi
 
 # Refused, with nothing built: a tracked file changed and an untracked file
 # that would shadow a standard header, each named; and sources inside
