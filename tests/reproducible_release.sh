@@ -199,11 +199,6 @@ if [[ ! -r /dev/fuse || ! -w /dev/fuse ]]; then
     echo "note: $(id -un) cannot use /dev/fuse: the order of directory entries is not varied"
     variations+=",-fileordering"
 fi
-# reprotest picks processors from 0 up to the count of those allowed.
-if [[ $allowed != 0 && $allowed != "0-$(($(nproc) - 1))" ]]; then
-    echo "note: the processors allowed ($allowed) are not the first $(nproc): their number is not varied"
-    variations+=",-num_cpus"
-fi
 other_builds=(--variations="$variations")
 if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
     other_builds+=(--extra-build="-fileordering,+user_group,user_group.available+=nobody:nogroup,domain_host.use_sudo=1")
