@@ -4,17 +4,16 @@
 # cloned with core.autocrlf=true, as Git for Windows clones. Then:
 # - a first build, scripts/release in one clone, is the reference: its files
 #   and its build record are checked, and lintian looks at its packages;
-# - reprotest builds another clone twice more and requires the same bytes in
-#   every file of build/dist (diffoscope shows any difference). Both builds
-#   vary the build path, the time (faketime), the kernel's name, ASLR, the
-#   number of processors, the host and domain names, HOME, the locale, PATH,
-#   the time zone and the umask; the first also the order in which
-#   directories list their files (disorderfs), the second the user and group
-#   (nobody). Their environment holds variables that CMake, the compilers,
-#   tar, gzip and zip read, and a stale SOURCE_DATE_EPOCH. Their trees lie
-#   on a tmpfs whose directories carry a default ACL that makes new files
-#   group-writable, while the first build's tree lies on the file system of
-#   this build tree;
+# - reprotest builds another clone once more and requires the same bytes in
+#   every file of build/dist (diffoscope shows any difference). It varies
+#   the build path, the time (faketime), the kernel's name, ASLR, the number
+#   of processors, the order in which directories list their files
+#   (disorderfs), the user and group (nobody), the host and domain names,
+#   HOME, the locale, PATH, the time zone and the umask. Its environment
+#   holds variables that CMake, the compilers, tar, gzip and zip read, and a
+#   stale SOURCE_DATE_EPOCH. Its tree lies on a tmpfs whose directories
+#   carry a default ACL that makes new files group-writable, while the first
+#   build's tree lies on the file system of this build tree;
 # - the same sources without git, as from a tarball with old file times,
 #   need SOURCE_DATE_EPOCH and then give the same packages, built beside
 #   the first on that tmpfs;
@@ -194,16 +193,17 @@ leaks+=';SOURCE_DATE_EPOCH=1000000000'
 mkdir -p "$scratch/control/source-root/build"
 cp -a "$one" "$scratch/control/source-root/build/dist"
 clone "$scratch/source"
-variations="+all,-user_group,environment.variables+=$leaks"
+variations="+all,environment.variables+=$leaks"
 if [[ ! -r /dev/fuse || ! -w /dev/fuse ]]; then
     echo "note: $(id -un) cannot use /dev/fuse: the order of directory entries is not varied"
     variations+=",-fileordering"
 fi
-other_builds=(--variations="$variations")
-if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
-    other_builds+=(--extra-build="-fileordering,+user_group,user_group.available+=nobody:nogroup,domain_host.use_sudo=1")
-    # reprotest calls `sudo -h localhost`, which sudo 1.9 refuses: a shim
-    # drops the -h.
+if [[ -z ${HINDED_TEST_MOUNTS:-} ]]; then
+    variations+=",-user_group"
+else
+    variations+=",user_group.available+=nobody:nogroup,domain_host.use_sudo=1"
+    # reprotest calls `sudo -h localhost`, which sudo 1.9 refuses, and
+    # disorderfs as the other user: a shim mends both.
     mkdir -p "$scratch/bin"
     cp "$(dirname "$0")/sudo-without-host" "$scratch/bin/sudo"
     chmod 0755 "$scratch/bin/sudo"
@@ -212,7 +212,7 @@ fi
 # reprotest's builds lie on the tmpfs; the other user must be able to make
 # directories in reprotest's own.
 if ! TMPDIR=$other_fs/tmp reprotest --min-cpus="$half" --store-dir="$scratch/store" --control-build="$scratch/control" \
-        --testbed-init="chmod 1777 $other_fs/tmp/reprotest.*" "${other_builds[@]}" \
+        --testbed-init="chmod 1777 $other_fs/tmp/reprotest.*" --variations="$variations" \
         -s "$scratch/source" scripts/release 'build/dist/*' -- null >"$scratch/reprotest.log" 2>&1; then
     cat "$scratch/reprotest.log" >&2
     fail "reprotest: the builds differ, or one failed"
