@@ -17,6 +17,8 @@
 # - the same sources without git, as from a tarball with old file times,
 #   need SOURCE_DATE_EPOCH and then give the same packages, built beside
 #   the first on that tmpfs;
+# - a clone built with --source-date-epoch a day before the commit names
+#   that time in its output and its record, and stamps it on the files;
 # - a tree with changes or files git does not track, and a tree inside
 #   another git repository, are refused, with nothing built.
 # The tmpfs, the other user and the host name need root; run as another
@@ -184,6 +186,14 @@ if ((tarball_build)); then
     done
 fi
 
+# Another time, a day before the commit's, given on purpose: named in the
+# output and in the record, and in every time stamp. Built while reprotest
+# builds.
+other_time=$((when - 86400))
+clone "$scratch/another-time"
+(cd "$scratch/another-time" && scripts/release --source-date-epoch="$other_time") >"$scratch/another-time.log" 2>&1 &
+other_time_build=$!
+
 # reprotest, with the first build as its control. The variables of the
 # environment are what CMake, the compilers, tar, gzip and zip read, each
 # with a value that changes the bytes when it reaches them.
@@ -250,6 +260,20 @@ elif ! grep -q "inside the git repository $scratch/outer" "$scratch/hinded.log";
 fi
 [[ ! -e $inside/build ]] || fail "scripts/release built something inside another repository"
 
+if wait "$other_time_build"; then
+    grep -q "SOURCE_DATE_EPOCH=$other_time (given with --source-date-epoch, not the commit's time ($when))" \
+        "$scratch/another-time.log" ||
+        fail "scripts/release does not name the time given:"$'\n'"$(cat "$scratch/another-time.log")"
+    record=$scratch/another-time/build/dist/hinded_$version.buildinfo
+    [[ $(field Source-Date-Epoch) == "$other_time" && $(field Build-Command) == *"--source-date-epoch=$other_time" ]] ||
+        fail "the record does not name the time given:"$'\n'"$(cat "$record")"
+    stamp=$(dpkg-deb --fsys-tarfile "$scratch/another-time/build/dist/hinded_${version}_amd64.deb" |
+            TZ=UTC tar -tv --full-time | awk 'NR == 1 { print $4, $5 }')
+    [[ $stamp == "$(date -u -d "@$other_time" '+%F %T')" ]] || fail "the package's time stamps with a time given: $stamp"
+else
+    cat "$scratch/another-time.log" >&2
+    fail "scripts/release --source-date-epoch=$other_time"
+fi
 wait "$lintian_check" || failed=1
 if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
     umount "$other_fs"
