@@ -6,8 +6,9 @@ set(CPACK_PACKAGE_CONTACT "Seed 08c78e47 maintainers <maintainers@users.noreply.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 # The same bytes from the same sources, whoever builds them: directories the
-# install makes get 0755 whatever the umask, and the archives are made again
-# with fixed owners, modes, times and order.
+# install makes get 0755 whatever the umask (files get 0644 or 0755 anyway),
+# and every package is made again from the staged files with fixed owners,
+# times and order (see reproducible-archive.cmake).
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                 WORLD_READ WORLD_EXECUTE)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/reproducible-archive.cmake)
@@ -85,7 +86,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The program is linked statically and needs no other package. CPack says
 # so when it builds the package ("CPACK_DEBIAN_PACKAGE_DEPENDS not set"),
 # which is true and expected.

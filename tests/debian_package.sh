@@ -43,8 +43,9 @@ drwxr-xr-x root/root ./usr/share/lintian/overrides/
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/hinded.1.gz'
+# The package also holds its top directory, as every package dpkg-deb makes.
 files=$(dpkg-deb -c "$package" | file_list '')
-[[ $files == "$expected" ]] || fail "files in the package:"$'\n'"$files"
+[[ $files == "drwxr-xr-x root/root ./"$'\n'"$expected" ]] || fail "files in the package:"$'\n'"$files"
 tarball=${package%.deb}.tar.gz
 tar_files=$(tar -tvzf "$tarball" | file_list ./)
 [[ $tar_files == "$expected" ]] || fail "files in $(basename "$tarball"):"$'\n'"$tar_files"

@@ -1,88 +1,281 @@
 #!/usr/bin/env bash
-# Builds the release twice from copies of the source tree, as two different
-# builders would, and requires the same bytes in every file of build/dist:
-# the copies lie in different directories and have different file times, and
-# the builds run at different times, with umask 022 and 002, different time
-# zones and languages, and, when this runs as root, the second as an
-# ordinary user. Then checks the checksums and has lintian look at both
-# Debian packages. The scratch directory is removed when every check passes
-# and kept for a look when one fails.
+# The release as others would build it, checked with the reproducible-builds
+# tools. The sources as they are now are made a commit of their own, and
+# cloned with core.autocrlf=true, as Git for Windows clones. Then:
+# - a first build, scripts/release in one clone, is the reference: its files
+#   and its build record are checked, and lintian looks at its packages;
+# - reprotest builds another clone once more and requires the same bytes in
+#   every file of build/dist (diffoscope shows any difference). It varies
+#   the build path, the time (faketime), the kernel's name, ASLR, the number
+#   of processors, the order in which directories list their files
+#   (disorderfs), the user and group (nobody), the host and domain names,
+#   HOME, the locale, PATH, the time zone and the umask. Its environment
+#   holds variables that CMake, the compilers, tar, gzip and zip read, and a
+#   stale SOURCE_DATE_EPOCH. Its tree lies on a tmpfs whose directories
+#   carry a default ACL that makes new files group-writable, while the first
+#   build's tree lies on the file system of this build tree;
+# - the same sources without git, as from a tarball with old file times,
+#   need SOURCE_DATE_EPOCH and then give the same packages, built beside
+#   the first on that tmpfs;
+# - a clone built with --source-date-epoch a day before the commit names
+#   that time in its output and its record, and stamps it on the files;
+# - a tree with changes or files git does not track, and a tree inside
+#   another git repository, are refused, with nothing built.
+# The tmpfs, the other user and the host name need root; run as another
+# user, the builds lie in this build tree and run as that user, and the test
+# says so. The scratch directory is removed when every check passes and kept
+# for a look when one fails.
 #
 # reproducible_release.sh SOURCE_DIR LINTIAN SCRATCH_DIR
 set -euo pipefail
 source=$1 lintian=$2 scratch=$3
+
+# As root, the whole test runs in a mount namespace of its own, so that its
+# tmpfs and disorderfs mounts are seen by no other process and go when it
+# ends.
+if ((EUID == 0)) && [[ -z ${HINDED_TEST_MOUNTS:-} ]]; then
+    exec env HINDED_TEST_MOUNTS=private unshare --mount --propagation private -- bash "$0" "$@"
+fi
 source "$(dirname "$0")/checks.sh"
 
-# The sources as they are now, committed or not: in a git checkout the files
-# git tracks, and the history, from which scripts/release takes the commit's
-# time; otherwise everything but the build trees.
-copy() {
-    mkdir -p "$1"
-    if [[ -d $source/.git ]]; then
-        cp -a "$source/.git" "$1/.git"
-        git -C "$source" ls-files -z | tar -C "$source" --null -T - -cf - | tar -C "$1" -xf -
-    else
-        tar -C "$source" --exclude=./build -cf - . | tar -C "$1" -xf -
-    fi
-}
-# Without the history, both builds are given the time of the sources.
-if [[ ! -d $source/.git && -z ${SOURCE_DATE_EPOCH:-} ]]; then
-    SOURCE_DATE_EPOCH=$(date -r "$source/CMakeLists.txt" +%s)
-    export SOURCE_DATE_EPOCH
+# The sources as a commit: in a git checkout the files git tracks or would
+# add, as they are now, at the time of the last commit; otherwise every file
+# but the build trees, at the time of CMakeLists.txt.
+origin=$scratch/origin
+mkdir -p "$origin"
+if [[ $(git -C "$source" rev-parse --show-toplevel 2>/dev/null) == "$(cd "$source" && pwd -P)" ]]; then
+    git -C "$source" ls-files -z --cached --others --exclude-standard |
+        tar -C "$source" --null --ignore-failed-read -T - -cf - | tar -C "$origin" -xf -
+    when=$(git -C "$source" log -1 --format=%ct)
+else
+    tar -C "$source" --exclude=./build -cf - . | tar -C "$origin" -xf -
+    when=$(date -r "$source/CMakeLists.txt" +%s)
 fi
-copy "$scratch/first"
-copy "$scratch/second-builder"
-find "$scratch/second-builder" -exec touch -h -d '2001-02-03 04:05:06' {} +
+git -C "$origin" -c init.defaultBranch=main init -q
+git -C "$origin" add -A
+GIT_AUTHOR_DATE=@$when GIT_COMMITTER_DATE=@$when \
+    git -C "$origin" -c user.name=Tester -c user.email=tester@example.org commit -q -m "The sources under test"
+commit=$(git -C "$origin" rev-parse HEAD)
+clone() {
+    git clone -q -c core.autocrlf=true "$origin" "$1"
+}
 
-# build DIR USER UMASK TZ LANG: scripts/release in DIR, as USER (or as
-# whoever runs this when USER is empty), its output in DIR.log; fails, with
-# the log shown, when the release does.
+# Where the other builds lie: a tmpfs, whose directories are smaller than
+# ext4's, with a default ACL that gives new files the group's write bit
+# whatever the umask.
+other_fs=$scratch/tmpfs
+mkdir -p "$other_fs"
+if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
+    mount -t tmpfs -o size=2g,mode=0755 hinded-release-test "$other_fs"
+    builders="root and nobody, in three trees, on two file systems"
+else
+    echo "note: the builds lie in this build tree and run as $(id -un); run this as root for a tmpfs, another" \
+         "user and another host name"
+    builders="$(id -un), in three trees"
+fi
+mkdir -p "$other_fs/tmp"
+setfacl -d -m u::rwx,g::rwx,o::r-x "$other_fs" "$other_fs/tmp"
+
+# build DIR [ENV...]: scripts/release in DIR with these variables, on the
+# processors in $cpus, its output in the scratch directory as NAME.log.
+cpus=
 build() {
-    local dir=$1 user=$2 mask=$3 zone=$4 language=$5
-    local as=()
-    [[ -n $user ]] && as=(runuser -u "$user" --)
-    (umask "$mask" && "${as[@]}" env -u LC_ALL HOME="$dir" TZ="$zone" LANG="$language" "$dir/scripts/release") \
-        >"$dir.log" 2>&1 || { cat "$dir.log" >&2; fail "scripts/release in $dir"; return 1; }
+    local dir=$1
+    shift
+    (cd "$dir" && taskset -c "$cpus" env "$@" scripts/release) >"$scratch/${dir##*/}.log" 2>&1
 }
-
-second_user=
-if ((EUID == 0)) && runuser -u nobody -- test -x "$scratch"; then
-    second_user=nobody
-    chown -R nobody: "$scratch/second-builder"
-fi
-# The first build runs while the second starts two seconds later, so that
-# the clock differs in every step of the two.
-build "$scratch/first" "" 022 UTC C &
+# The first build takes half the processors (at least one), and reprotest's
+# builds more than that.
+allowed=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+half=$((($(nproc) + 1) / 2))
+all_cpus=$(tr , '\n' <<<"$allowed" | while IFS=- read -r from to; do seq "$from" "${to:-$from}"; done)
+cpus=$(head -n "$half" <<<"$all_cpus" | paste -sd,)
+clone "$scratch/first"
+build "$scratch/first" &
 first=$!
-sleep 2
-build "$scratch/second-builder" "$second_user" 002 NZST-12NZDT C.UTF-8 || true
-wait "$first" || failed=1
+cpus=$(paste -sd, <<<"$all_cpus")
+
+# Without git, as from a tarball: refused without SOURCE_DATE_EPOCH, and
+# built with it, to the same packages. On the tmpfs no enclosing repository is found, as git
+# looks no further than the file system it starts on.
+tarball=$other_fs/tarball
+mkdir "$tarball"
+git -C "$origin" archive HEAD | tar -C "$tarball" -xf -
+# with file times older than the release's, as an old tarball's are
+find "$tarball" -exec touch -h -d '2001-02-03 04:05:06' {} +
+tarball_build=0
+if git -C "$tarball" rev-parse --git-dir >/dev/null 2>&1; then
+    echo "note: $tarball lies inside a git repository: the build without git is left out"
+else
+    if build "$tarball" -u SOURCE_DATE_EPOCH; then
+        fail "scripts/release built sources without git and without SOURCE_DATE_EPOCH"
+    elif ! grep -q 'set SOURCE_DATE_EPOCH' "$scratch/tarball.log"; then
+        fail "scripts/release refused sources without git, saying:"$'\n'"$(cat "$scratch/tarball.log")"
+    fi
+    build "$tarball" SOURCE_DATE_EPOCH="$when" &
+    tarball_build=$!
+fi
+
+wait "$first" || { cat "$scratch/first.log" >&2; fail "scripts/release in a clone made with core.autocrlf=true"; }
+if ((tarball_build)); then
+    wait "$tarball_build" || { cat "$scratch/tarball.log" >&2; fail "scripts/release without git, with SOURCE_DATE_EPOCH"; }
+fi
 ((failed)) && exit 1
-[[ -z $second_user ]] && echo "note: both builds ran as $(id -un); run this as root to build as another user too"
 
 one=$scratch/first/build/dist
-two=$scratch/second-builder/build/dist
-expected='SHA256SUMS
-hinded-1.0.0-win64.zip
-hinded_1.0.0_amd64.deb
-hinded_1.0.0_amd64.tar.gz
-hinded_1.0.0_arm64.deb
-hinded_1.0.0_arm64.tar.gz'
+version=$(dpkg-deb -f "$one"/hinded_*_amd64.deb Version)
+expected="SHA256SUMS
+hinded-$version-win64.zip
+hinded_$version.buildinfo
+hinded_${version}_amd64.deb
+hinded_${version}_amd64.tar.gz
+hinded_${version}_arm64.deb
+hinded_${version}_arm64.tar.gz"
 [[ $(LC_ALL=C ls "$one") == "$expected" ]] || fail "the files in build/dist:"$'\n'"$(ls "$one")"
-[[ $(LC_ALL=C ls "$two") == "$expected" ]] || fail "the files in the second build/dist:"$'\n'"$(ls "$two")"
-
-for file in $expected; do
-    if ! cmp --quiet "$one/$file" "$two/$file"; then
-        fail "$file differs between the two builds, first at $(cmp "$one/$file" "$two/$file" 2>&1 | sed 's/.* differ: //')"
-        if command -v diffoscope >/dev/null; then
-            diffoscope "$one/$file" "$two/$file" | head -n 60 >&2 || true
-        fi
-    fi
-done
-
 (cd "$one" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
+grep -q "^Releasing commit $commit, SOURCE_DATE_EPOCH=$when " "$scratch/first.log" ||
+    fail "scripts/release does not say which commit and time it releases:"$'\n'"$(cat "$scratch/first.log")"
 
-for package in "$one"/*.deb; do
-    lintian_clean "$package"
+# The record names the commit, its time, and the Debian packages of the
+# compilers, binutils, C libraries and archivers at the versions installed.
+record=$one/hinded_$version.buildinfo
+field() {
+    sed -n "s/^$1: //p" "$record"
+}
+[[ $(field Git-Commit) == "$commit" ]] || fail "the record's commit: $(field Git-Commit), not $commit"
+[[ $(field Source-Date-Epoch) == "$when" ]] || fail "the record's SOURCE_DATE_EPOCH: $(field Source-Date-Epoch)"
+[[ $(field Version) == "$version" ]] || fail "the record's version: $(field Version)"
+gcc=$(dpkg-query -W -f='${Depends}' g++ | grep -o 'g++-[0-9]*' | head -n 1)
+for package in "$gcc" "$gcc-aarch64-linux-gnu" g++-mingw-w64-x86-64-posix binutils-x86-64-linux-gnu \
+               binutils-aarch64-linux-gnu binutils-mingw-w64-x86-64 libc6-dev libc6-dev-arm64-cross \
+               mingw-w64-x86-64-dev cmake tar gzip zip dpkg; do
+    line=$(dpkg-query -W -f='${Package} (= ${Version})' "$package")
+    grep -qxF -e " $line," -e " $line" "$record" || fail "the record does not name $line"
 done
+for file in $(grep -vx -e SHA256SUMS -e "hinded_$version.buildinfo" <<<"$expected"); do
+    grep -qxF " $(sha256sum <"$one/$file" | cut -d' ' -f1) $(stat -c %s "$one/$file") $file" "$record" ||
+        fail "the record does not give the checksum and size of $file"
+done
+
+# Installed-Size counts the installed files in KiB, rounded up, and 1 for
+# each directory. lintian, which takes a while, looks at the packages while
+# the other builds run.
+for package in "$one"/*.deb; do
+    counted=$(dpkg-deb -c "$package" | awk '{ n += /^-/ ? int(($3 + 1023) / 1024) : 1 } END { print n }')
+    [[ $(dpkg-deb -f "$package" Installed-Size) == "$counted" ]] ||
+        fail "Installed-Size of $(basename "$package"): $(dpkg-deb -f "$package" Installed-Size), not $counted"
+done
+(
+    for package in "$one"/*.deb; do
+        lintian_clean "$package"
+    done
+    exit "$failed"
+) &
+lintian_check=$!
+
+if ((tarball_build)); then
+    grep -q "SOURCE_DATE_EPOCH=$when (from the environment)" "$scratch/tarball.log" ||
+        fail "scripts/release without git does not say what time it used:"$'\n'"$(cat "$scratch/tarball.log")"
+    [[ $(sed -n 's/^Git-Commit: //p' "$tarball/build/dist/hinded_$version.buildinfo") == none* ]] ||
+        fail "the record of sources without git names a commit"
+    for file in $(grep -vx -e SHA256SUMS -e "hinded_$version.buildinfo" <<<"$expected"); do
+        if ! cmp --quiet "$one/$file" "$tarball/build/dist/$file"; then
+            fail "$file from sources without git, on a tmpfs with a default ACL, differs"
+            diffoscope --exclude-directory-metadata=yes "$one/$file" "$tarball/build/dist/$file" | head -n 100 >&2 || true
+        fi
+    done
+fi
+
+# Another time, a day before the commit's, given on purpose: named in the
+# output and in the record, and in every time stamp. Built while reprotest
+# builds.
+other_time=$((when - 86400))
+clone "$scratch/another-time"
+(cd "$scratch/another-time" && scripts/release --source-date-epoch="$other_time") >"$scratch/another-time.log" 2>&1 &
+other_time_build=$!
+
+# reprotest, with the first build as its control. The variables of the
+# environment are what CMake, the compilers, tar, gzip and zip read, each
+# with a value that changes the bytes when it reaches them.
+leaks='TAR_OPTIONS=--numeric-owner;GZIP=--rsyncable;ZIPOPT=-l;ZIP=-l;CXXFLAGS=-fno-inline;LDFLAGS=-Wl\x2c-z\x2cnorelro'
+leaks+=';CXX=clang\+\+;CMAKE_INSTALL_MODE=ABS_SYMLINK;CMAKE_BUILD_TYPE=Debug;CMAKE_TOOLCHAIN_FILE=/nonexistent\.cmake'
+leaks+=';SOURCE_DATE_EPOCH=1000000000'
+mkdir -p "$scratch/control/source-root/build"
+cp -a "$one" "$scratch/control/source-root/build/dist"
+clone "$scratch/source"
+variations="+all,environment.variables+=$leaks"
+if [[ ! -r /dev/fuse || ! -w /dev/fuse ]]; then
+    echo "note: $(id -un) cannot use /dev/fuse: the order of directory entries is not varied"
+    variations+=",-fileordering"
+fi
+if [[ -z ${HINDED_TEST_MOUNTS:-} ]]; then
+    variations+=",-user_group"
+else
+    variations+=",user_group.available+=nobody:nogroup,domain_host.use_sudo=1"
+    # reprotest calls `sudo -h localhost`, which sudo 1.9 refuses, and
+    # disorderfs as the other user: a shim mends both.
+    mkdir -p "$scratch/bin"
+    cp "$(dirname "$0")/sudo-without-host" "$scratch/bin/sudo"
+    chmod 0755 "$scratch/bin/sudo"
+    export PATH=$scratch/bin:$PATH
+fi
+# reprotest's builds lie on the tmpfs; the other user must be able to make
+# directories in reprotest's own.
+if ! TMPDIR=$other_fs/tmp reprotest --min-cpus="$half" --store-dir="$scratch/store" --control-build="$scratch/control" \
+        --testbed-init="chmod 1777 $other_fs/tmp/reprotest.*" --variations="$variations" \
+        -s "$scratch/source" scripts/release 'build/dist/*' -- null >"$scratch/reprotest.log" 2>&1; then
+    cat "$scratch/reprotest.log" >&2
+    fail "reprotest: the builds differ, or one failed"
+fi
+if grep -q '^Reproduction successful$' "$scratch/reprotest.log"; then
+    echo "the same bytes from builds as $builders"
+else
+    fail "reprotest did not say the builds are the same:"$'\n'"$(cat "$scratch/reprotest.log")"
+fi
+
+# Refused, with nothing built: a tracked file changed and an untracked file
+# that would shadow a standard header, each named; and sources inside
+# another git repository.
+dirty=$scratch/dirty
+clone "$dirty"
+echo "A line of no commit." >>"$dirty/README.md"
+touch "$dirty/src/limits"
+if build "$dirty"; then
+    fail "scripts/release built a tree with changes"
+elif ! grep -q ' M README.md$' "$scratch/dirty.log" || ! grep -q '?? src/limits$' "$scratch/dirty.log"; then
+    fail "scripts/release refused a tree with changes, without naming them:"$'\n'"$(cat "$scratch/dirty.log")"
+fi
+[[ ! -e $dirty/build ]] || fail "scripts/release built something in a tree with changes"
+
+inside=$scratch/outer/hinded
+mkdir -p "$inside"
+git -C "$scratch/outer" -c init.defaultBranch=main init -q
+GIT_AUTHOR_DATE=@$when GIT_COMMITTER_DATE=@$when \
+    git -C "$scratch/outer" -c user.name=Tester -c user.email=tester@example.org commit -q --allow-empty -m "Another"
+git -C "$origin" archive HEAD | tar -C "$inside" -xf -
+if build "$inside" SOURCE_DATE_EPOCH="$when"; then
+    fail "scripts/release built sources inside another git repository"
+elif ! grep -q "inside the git repository $scratch/outer" "$scratch/hinded.log"; then
+    fail "scripts/release refused sources inside another repository, saying:"$'\n'"$(cat "$scratch/hinded.log")"
+fi
+[[ ! -e $inside/build ]] || fail "scripts/release built something inside another repository"
+
+if wait "$other_time_build"; then
+    grep -q "SOURCE_DATE_EPOCH=$other_time (given with --source-date-epoch, not the commit's time ($when))" \
+        "$scratch/another-time.log" ||
+        fail "scripts/release does not name the time given:"$'\n'"$(cat "$scratch/another-time.log")"
+    record=$scratch/another-time/build/dist/hinded_$version.buildinfo
+    [[ $(field Source-Date-Epoch) == "$other_time" && $(field Build-Command) == *"--source-date-epoch=$other_time" ]] ||
+        fail "the record does not name the time given:"$'\n'"$(cat "$record")"
+    stamp=$(dpkg-deb --fsys-tarfile "$scratch/another-time/build/dist/hinded_${version}_amd64.deb" |
+            TZ=UTC tar -tv --full-time | awk 'NR == 1 { print $4, $5 }')
+    [[ $stamp == "$(date -u -d "@$other_time" '+%F %T')" ]] || fail "the package's time stamps with a time given: $stamp"
+else
+    cat "$scratch/another-time.log" >&2
+    fail "scripts/release --source-date-epoch=$other_time"
+fi
+wait "$lintian_check" || failed=1
+if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
+    umount "$other_fs"
+fi
 finish
