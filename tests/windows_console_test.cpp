@@ -86,6 +86,12 @@ BOOL WINAPI stay(DWORD /*event*/)
     return TRUE;
 }
 
+// A session typed line by line, each once the screen shows what came before.
+struct Line {
+    std::wstring typed;
+    std::string shown; // after it, echo and line break included
+};
+
 class WindowsConsole : public testing::Test {
 protected:
     void SetUp() override
@@ -256,6 +262,24 @@ protected:
         return comes([this] { return screen(); }, expected);
     }
 
+    // Types the session from the first prompt on, each line once the screen
+    // shows what came before it; `expected` becomes the screen at its end.
+    testing::AssertionResult plays(const std::vector<Line>& session, std::string& expected) const
+    {
+        expected = prompt(1);
+        for (const Line& line : session) {
+            if (!shows(expected)) {
+                return testing::AssertionFailure() << screen();
+            }
+            type(line.typed);
+            expected += line.shown;
+        }
+        if (!shows(expected)) {
+            return testing::AssertionFailure() << screen();
+        }
+        return testing::AssertionSuccess();
+    }
+
     bool writes(const std::string& expected) const
     {
         return comes([this] { return slurp(file_path_); }, expected);
@@ -295,12 +319,6 @@ protected:
     PROCESS_INFORMATION process_{};
 };
 
-// A session typed line by line, each once the screen shows what came before.
-struct Line {
-    std::wstring typed;
-    std::string shown; // after it, echo and line break included
-};
-
 // ---- The code page: the program's run on a console shared with this test
 // program, as with cmd. Windows-1257 while the program waits for a mark, the
 // code page found (850) once it has ended, however it ended. Ctrl-C ends the
@@ -324,15 +342,11 @@ TEST_P(CodePage, SetForTheRunGivenBackAtItsEnd)
 {
     const CodePageEnd& end = GetParam();
     start(false);
-    std::string expected = prompt(1);
-    ASSERT_TRUE(shows(expected)) << screen();
+    ASSERT_TRUE(shows(prompt(1))) << screen();
     EXPECT_TRUE(code_page_comes(1257)) << GetConsoleOutputCP();
     EXPECT_EQ(GetConsoleCP(), 775U);
-    for (const Line& line : end.session) {
-        type(line.typed);
-        expected += line.shown;
-        ASSERT_TRUE(shows(expected)) << screen();
-    }
+    std::string expected;
+    ASSERT_TRUE(plays(end.session, expected));
     if (end.ctrl_c) {
         ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     }
@@ -388,13 +402,8 @@ TEST_P(AloneOnConsole, WaitsForEnterAfterTheQuestion)
 {
     const DoubleClick& run = GetParam();
     start(true);
-    std::string expected = prompt(1);
-    ASSERT_TRUE(shows(expected)) << screen();
-    for (const Line& line : run.session) {
-        type(line.typed);
-        expected += line.shown;
-        ASSERT_TRUE(shows(expected)) << screen();
-    }
+    std::string expected;
+    ASSERT_TRUE(plays(run.session, expected));
     EXPECT_TRUE(waits()) << screen();
     type(L"\r");
     EXPECT_EQ(ended(), run.status);
@@ -455,11 +464,10 @@ TEST_F(WindowsConsole, AloneOutputToFileEndsAtOnce)
 TEST_F(WindowsConsole, AloneErrorsToNulStillWaits)
 {
     start(true, Stream::console, Stream::console, Stream::nul);
-    std::string expected = prompt(1);
-    ASSERT_TRUE(shows(expected)) << screen();
-    type(L"18 18.5 17 19 17.5\r");
-    expected += "18 18.5 17 19 17.5\n" + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "54\n" + question;
-    ASSERT_TRUE(shows(expected)) << screen();
+    std::string expected;
+    ASSERT_TRUE(plays({{L"18 18.5 17 19 17.5\r",
+                        "18 18.5 17 19 17.5\n" + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "54\n" + question}},
+                      expected));
     EXPECT_TRUE(waits()) << screen();
     type(L"\r");
     EXPECT_EQ(ended(), 0U);
