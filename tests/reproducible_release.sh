@@ -21,10 +21,11 @@
 #   that time in its output and its record, and stamps it on the files;
 # - a tree with changes or files git does not track, and a tree inside
 #   another git repository, are refused, with nothing built.
-# The tmpfs, the other user and the host name need root; run as another
-# user, the builds lie in this build tree and run as that user, and the test
-# says so. The scratch directory is removed when every check passes and kept
-# for a look when one fails.
+# The tmpfs and the other user need root. Whatever the system refuses (a
+# mount namespace, another user, FUSE, another host name) is left out, with
+# one line "not tried: WHAT (WHY)" for each, and the rest is still built
+# twice and compared. The scratch directory is removed when every check
+# passes and kept for a look when one fails.
 #
 # reproducible_release.sh SOURCE_DIR LINTIAN SCRATCH_DIR
 set -euo pipefail
@@ -32,11 +33,20 @@ source=$1 lintian=$2 scratch=$3
 
 # As root, the whole test runs in a mount namespace of its own, so that its
 # tmpfs and disorderfs mounts are seen by no other process and go when it
-# ends.
+# ends. A container without CAP_SYS_ADMIN refuses one, and so does a
+# chroot, whose / is no mount point that could be made private.
+no_namespace=
 if ((EUID == 0)) && [[ -z ${HINDED_TEST_MOUNTS:-} ]]; then
-    exec env HINDED_TEST_MOUNTS=private unshare --mount --propagation private -- bash "$0" "$@"
+    if no_namespace=$(unshare --mount --propagation private true 2>&1); then
+        exec env HINDED_TEST_MOUNTS=private unshare --mount --propagation private -- bash "$0" "$@"
+    fi
 fi
 source "$(dirname "$0")/checks.sh"
+
+# not_tried WHAT WHY: one line for each variation the system refuses.
+not_tried() {
+    echo "not tried: $1 ($2)"
+}
 
 # The sources as a commit: in a git checkout the files git tracks or would
 # add, as they are now, at the time of the last commit; otherwise every file
@@ -67,14 +77,59 @@ other_fs=$scratch/tmpfs
 mkdir -p "$other_fs"
 if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
     mount -t tmpfs -o size=2g,mode=0755 hinded-release-test "$other_fs"
-    builders="root and nobody, in three trees, on two file systems"
+    file_systems="two file systems"
+elif ((EUID == 0)); then
+    not_tried "another file system: the other builds lie in this build tree, not on a tmpfs" \
+               "no mount namespace: ${no_namespace##*unshare: }"
+    file_systems="one file system"
 else
-    echo "note: the builds lie in this build tree and run as $(id -un); run this as root for a tmpfs, another" \
-         "user and another host name"
-    builders="$(id -un), in three trees"
+    not_tried "another file system: the other builds lie in this build tree, not on a tmpfs" "it needs root"
+    file_systems="one file system"
 fi
 mkdir -p "$other_fs/tmp"
-setfacl -d -m u::rwx,g::rwx,o::r-x "$other_fs" "$other_fs/tmp"
+builds_tmp=$other_fs/tmp
+
+# closed_to_nobody DIR: the first directory on the way from / to DIR that the
+# user nobody cannot enter, if any.
+closed_to_nobody() {
+    local dir way=()
+    dir=$(realpath "$1")
+    while [[ $dir != / ]]; do
+        way=("$dir" "${way[@]}")
+        dir=$(dirname "$dir")
+    done
+    for dir in / "${way[@]}"; do
+        setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$dir" || { echo "$dir"; return; }
+    done
+}
+# reprotest's other build runs as nobody, who must reach its tree from /. A
+# directory on the way may be closed (root's home is 0700 on Debian, and so
+# is what mktemp -d makes): then this test's own mount namespace shows the
+# same tmpfs also at a place that nobody reaches, one not on the way to these
+# sources. It is mounted before any build starts, as it hides what was there.
+no_other_user=
+if ((EUID != 0)); then
+    no_other_user="it needs root"
+elif ! no_other_user=$(setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>&1); then
+    no_other_user=${no_other_user##*setpriv: }
+elif closed=$(closed_to_nobody "$builds_tmp") && [[ -n $closed ]]; then
+    no_other_user="nobody cannot enter $closed"
+    here=$(realpath "$source")/ there=$(realpath "$scratch")/
+    for place in /mnt /srv /opt /media; do
+        if [[ -n ${HINDED_TEST_MOUNTS:-} && -d $place && $here != "$place"/* && $there != "$place"/* &&
+              -z $(closed_to_nobody "$place") ]]; then
+            mount --bind "$other_fs" "$place"
+            builds_tmp=$place/tmp no_other_user=
+            echo "note: nobody cannot enter $closed: reprotest's builds lie on the same tmpfs, shown at $place" \
+                 "in this test's mount namespace only"
+            break
+        fi
+    done
+fi
+
+if ! refusal=$(setfacl -d -m u::rwx,g::rwx,o::r-x "$other_fs" "$other_fs/tmp" 2>&1); then
+    not_tried "a default ACL that makes new files group-writable" "$refusal"
+fi
 
 # build DIR [ENV...]: scripts/release in DIR with these variables, on the
 # processors in $cpus, its output in the scratch directory as NAME.log.
@@ -105,7 +160,7 @@ git -C "$origin" archive HEAD | tar -C "$tarball" -xf -
 find "$tarball" -exec touch -h -d '2001-02-03 04:05:06' {} +
 tarball_build=0
 if git -C "$tarball" rev-parse --git-dir >/dev/null 2>&1; then
-    echo "note: $tarball lies inside a git repository: the build without git is left out"
+    not_tried "sources without git" "without a tmpfs of its own, their tree lies inside this checkout's git repository"
 else
     if build "$tarball" -u SOURCE_DATE_EPOCH; then
         fail "scripts/release built sources without git and without SOURCE_DATE_EPOCH"
@@ -157,6 +212,20 @@ for file in $(grep -vx -e SHA256SUMS -e "hinded_$version.buildinfo" <<<"$expecte
         fail "the record does not give the checksum and size of $file"
 done
 
+# The archives list their files in name order, as each directory's entries
+# sorted by name give it ("/" made the lowest character). Without it their
+# order would follow the file system's, which the other builds vary only
+# where they can lie on a tmpfs or disorderfs: this sees it everywhere.
+for package in "$one"/*.deb "$one"/*.tar.gz; do
+    if [[ $package == *.deb ]]; then
+        members=$(dpkg-deb --fsys-tarfile "$package" | tar -t)
+    else
+        members=$(tar -tzf "$package")
+    fi
+    tr / '\001' <<<"$members" | LC_ALL=C sort -c 2>/dev/null ||
+        fail "the files of $(basename "$package") are not in name order:"$'\n'"$members"
+done
+
 # Installed-Size counts the installed files in KiB, rounded up, and 1 for
 # each directory. lintian, which takes a while, looks at the packages while
 # the other builds run.
@@ -204,14 +273,43 @@ mkdir -p "$scratch/control/source-root/build"
 cp -a "$one" "$scratch/control/source-root/build/dist"
 clone "$scratch/source"
 variations="+all,environment.variables+=$leaks"
+# Each variation that needs what the system may refuse is tried first, the
+# way reprotest will use it.
+mkdir -p "$scratch/fuse/from" "$scratch/fuse/to"
+refusal=
 if [[ ! -r /dev/fuse || ! -w /dev/fuse ]]; then
-    echo "note: $(id -un) cannot use /dev/fuse: the order of directory entries is not varied"
+    refusal="$(id -un) cannot use /dev/fuse"
+elif ! refusal=$(disorderfs -q "$scratch/fuse/from" "$scratch/fuse/to" 2>&1); then
+    refusal=${refusal:-disorderfs cannot mount}
+else
+    fusermount -u "$scratch/fuse/to"
+    refusal=
+fi
+if [[ -n $refusal ]]; then
+    not_tried "another order of directory entries (disorderfs)" "$refusal"
     variations+=",-fileordering"
 fi
-if [[ -z ${HINDED_TEST_MOUNTS:-} ]]; then
+if ((EUID == 0)); then
+    uts=(unshare --uts true)
+else
+    uts=(unshare -r --uts true)
+fi
+if ! refusal=$("${uts[@]}" 2>&1); then
+    not_tried "another host and domain name" "${uts[*]}: ${refusal##*unshare: }"
+    variations+=",-domain_host"
+elif ((EUID == 0)); then
+    # (setting this after -domain_host would bring the variation back)
+    variations+=",domain_host.use_sudo=1"
+fi
+users=$(id -un)
+if [[ -n $no_other_user ]]; then
+    not_tried "another user and group" "$no_other_user"
     variations+=",-user_group"
 else
-    variations+=",user_group.available+=nobody:nogroup,domain_host.use_sudo=1"
+    variations+=",user_group.available+=nobody:nogroup"
+    users="$users and nobody"
+fi
+if ((EUID == 0)); then
     # reprotest calls `sudo -h localhost`, which sudo 1.9 refuses, and
     # disorderfs as the other user: a shim mends both.
     mkdir -p "$scratch/bin"
@@ -221,14 +319,14 @@ else
 fi
 # reprotest's builds lie on the tmpfs; the other user must be able to make
 # directories in reprotest's own.
-if ! TMPDIR=$other_fs/tmp reprotest --min-cpus="$half" --store-dir="$scratch/store" --control-build="$scratch/control" \
-        --testbed-init="chmod 1777 $other_fs/tmp/reprotest.*" --variations="$variations" \
+if ! TMPDIR=$builds_tmp reprotest --min-cpus="$half" --store-dir="$scratch/store" --control-build="$scratch/control" \
+        --testbed-init="chmod 1777 ${builds_tmp@Q}/reprotest.*" --variations="$variations" \
         -s "$scratch/source" scripts/release 'build/dist/*' -- null >"$scratch/reprotest.log" 2>&1; then
     cat "$scratch/reprotest.log" >&2
     fail "reprotest: the builds differ, or one failed"
 fi
 if grep -q '^Reproduction successful$' "$scratch/reprotest.log"; then
-    echo "the same bytes from builds as $builders"
+    echo "the same bytes from builds as $users, in three trees, on $file_systems"
 else
     fail "reprotest did not say the builds are the same:"$'\n'"$(cat "$scratch/reprotest.log")"
 fi
@@ -276,6 +374,7 @@ else
 fi
 wait "$lintian_check" || failed=1
 if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
+    [[ $builds_tmp == "$other_fs/tmp" ]] || umount "${builds_tmp%/tmp}"
     umount "$other_fs"
 fi
 finish
