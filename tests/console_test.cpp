@@ -143,7 +143,7 @@ TEST_F(Console, StartedAloneKeepsWindowUntilEnter)
     EXPECT_TRUE(stays(1)) << written();
 
     expected = type_steps(expected, {{"\r", "\n"}}, 30);
-    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(finish(30), 0);
     EXPECT_EQ(screen(), expected) << written();
 }
 
@@ -152,7 +152,7 @@ TEST_F(Console, StartedFromCmdEndsAtOnce)
 {
     start_at_console({"cmd", "/c", windows_path(HINDED_PROGRAM)});
     const std::string expected = type_steps(first_prompt, session("53.5\n"), 30);
-    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(finish(30), 0);
     EXPECT_EQ(screen(), expected) << written();
 }
 

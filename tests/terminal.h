@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -127,13 +128,22 @@ protected:
     }
 
     // Reads the rest of what the program writes and returns its exit status.
-    int finish()
+    // A program that has not ended within `patience` seconds is killed and
+    // fails the test, which so ends in its own time, not the test runner's.
+    int finish(int patience = 10)
     {
-        read_until_quiet(10);
-        if (!waited_) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(patience);
+        while (running() && std::chrono::steady_clock::now() < deadline) {
+            read_some(1);
+        }
+        if (running()) {
+            kill(pid_, SIGKILL);
             waitpid(pid_, &status_, 0);
             waited_ = true;
+            ADD_FAILURE() << "the program had not ended " << patience << " s after it was to end: " << written();
+            return -1;
         }
+        read_until_quiet(1);
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }
 
