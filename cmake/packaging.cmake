@@ -41,7 +41,24 @@ if(WIN32)
     return()
 endif()
 
-# The manual page names the version, which is written only once, above.
+# The manual page names the version, which is written only once, above, and
+# the date of the release: that of the changelog's first entry, whose last
+# line ends "  Sun, 20 Dec 2026 13:00:00 +0000".
+file(STRINGS packaging/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/changelog)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(NOT trailer MATCHES "  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "packaging/changelog: its first entry ends with no date in the form of date -R: ${trailer}")
+endif()
+list(FIND months ${CMAKE_MATCH_2} month)
+if(month LESS 0)
+    message(FATAL_ERROR "packaging/changelog: no month ${CMAKE_MATCH_2} in the date of its first entry: ${trailer}")
+endif()
+math(EXPR month "${month} + 101")
+string(SUBSTRING ${month} 1 2 month)
+math(EXPR day "${CMAKE_MATCH_1} + 100")
+string(SUBSTRING ${day} 1 2 day)
+set(HINDED_RELEASE_DATE ${CMAKE_MATCH_3}-${month}-${day})
 configure_file(doc/hinded.1.in hinded.1 @ONLY)
 
 # Debian keeps manual pages and changelogs compressed, without a name or time

@@ -60,8 +60,11 @@ prompts='Sisesta 1. hinne: Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne:
 version=$(dpkg-deb -f "$package" Version)
 changelog=$(gzip -dc "$scratch/root/usr/share/doc/hinded/changelog.gz" | sed -n 1p)
 [[ $changelog == "hinded ($version) "* ]] || fail "the changelog starts: $changelog"
+# The manual page is dated as the changelog's first entry.
+released=$(gzip -dc "$scratch/root/usr/share/doc/hinded/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)
 title=$(gzip -dc "$scratch/root/usr/share/man/man1/hinded.1.gz" | grep '^\.TH ')
-[[ $title == *"\"hinded $version\""* ]] || fail "the manual page's title: $title"
+[[ $title == ".TH HINDED 1 $(date -u -d "$released" +%F) \"hinded $version\" "* ]] ||
+    fail "the manual page's title: $title, for the release of $released"
 
 warnings=$(man --warnings -l "$scratch/root/usr/share/man/man1/hinded.1.gz" 2>&1 >/dev/null)
 [[ -z $warnings ]] || fail "man warns about the manual page:"$'\n'"$warnings"
