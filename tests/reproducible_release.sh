@@ -43,9 +43,12 @@ if ((EUID == 0)) && [[ -z ${HINDED_TEST_MOUNTS:-} ]]; then
 fi
 source "$(dirname "$0")/checks.sh"
 
-# not_tried WHAT WHY: one line for each variation the system refuses.
+# not_tried WHAT WHY: one line for each variation the system refuses, in
+# the test's output and in SCRATCH_DIR.notes, which scripts/test-all shows.
+notes=$scratch.notes
+: >"$notes"
 not_tried() {
-    echo "not tried: $1 ($2)"
+    echo "not tried: $1 ($2)" | tee -a "$notes"
 }
 
 # The sources as a commit: in a git checkout the files git tracks or would
