@@ -292,6 +292,12 @@ if [[ -n $refusal ]]; then
     not_tried "another order of directory entries (disorderfs)" "$refusal"
     variations+=",-fileordering"
 fi
+# faketime needs POSIX semaphores, which a chroot whose /dev is bound
+# without /dev/shm gives root alone.
+if ! refusal=$(faketime +1days true 2>&1); then
+    not_tried "another time (faketime)" "$(head -n 1 <<<"$refusal")"
+    variations+=",-time"
+fi
 if ((EUID == 0)); then
     uts=(unshare --uts true)
 else
