@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -22,6 +25,17 @@
 
 class Terminal : public testing::Test {
 protected:
+    // A system may have no pseudo-terminal to give (a chroot without
+    // /dev/pts): then the test is skipped, and says why.
+    void SetUp() override
+    {
+        const int probe = posix_openpt(O_RDWR | O_NOCTTY);
+        if (probe < 0) {
+            GTEST_SKIP() << "no pseudo-terminal here: posix_openpt: " << std::strerror(errno);
+        }
+        close(probe);
+    }
+
     void TearDown() override
     {
         if (pid_ > 0 && !waited_) {

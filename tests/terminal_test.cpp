@@ -12,7 +12,13 @@ namespace {
 
 class ProgramTerminal : public Terminal {
 protected:
-    void SetUp() override { start({HINDED_PATH}); }
+    void SetUp() override
+    {
+        Terminal::SetUp();
+        if (!IsSkipped()) {
+            start({HINDED_PATH});
+        }
+    }
 };
 
 // The terminal echoes what is typed and shows a line feed as CR LF.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +97,10 @@ class WindowsConsole : public testing::Test {
 protected:
     void SetUp() override
     {
+        // with_console had no pseudo-terminal for wine to draw a console on.
+        if (const char* refused = std::getenv("HINDED_NO_TERMINAL")) {
+            GTEST_SKIP() << "no console: the system gives no pseudo-terminal (" << refused << ")";
+        }
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
         input_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                              OPEN_EXISTING, 0, nullptr);

@@ -1,6 +1,8 @@
 // with_console PROGRAM [ARGUMENT...]: runs PROGRAM with standard input on a
 // pseudo-terminal of its own, standard output and standard error left as
-// they are, and passes its exit status on.
+// they are, and passes its exit status on. Where the system gives no
+// pseudo-terminal, PROGRAM runs without one, with HINDED_NO_TERMINAL saying
+// why.
 //
 // Wine gives a console only to a program started on a terminal (without one
 // it has none, and AllocConsole fails with no display), and draws that console
@@ -12,7 +14,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -24,6 +29,19 @@ int main(int argc, char** argv)
         std::fputs("usage: with_console PROGRAM [ARGUMENT...]\n", stderr);
         return 2;
     }
+    // A system may have no pseudo-terminal to give (a chroot without
+    // /dev/pts). The program then runs without one, so without a console,
+    // and is told why, to skip what needs the console and say so.
+    const int probe = posix_openpt(O_RDWR | O_NOCTTY);
+    if (probe < 0) {
+        const std::string why = std::string("posix_openpt: ") + std::strerror(errno);
+        setenv("HINDED_NO_TERMINAL", why.c_str(), 1);
+        execvp(argv[1], argv + 1);
+        std::perror(argv[1]);
+        return 127;
+    }
+    close(probe);
+
     // forkpty puts the terminal on all three streams: keep the two to restore.
     const int out = dup(STDOUT_FILENO);
     const int err = dup(STDERR_FILENO);
