@@ -51,7 +51,8 @@ if(HINDED_CLANG_TIDY)
     add_test(NAME clang_tidy:tests/console/with_console.cpp
              COMMAND ${HINDED_CLANG_TIDY} --quiet tests/console/with_console.cpp -- -std=c++20
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-    add_test(NAME clang_tidy:tests/armv7_probe.cpp COMMAND ${HINDED_CLANG_TIDY} --quiet tests/armv7_probe.cpp -- -std=c++20
+    add_test(NAME clang_tidy:tests/armv7_probe.cpp
+             COMMAND ${HINDED_CLANG_TIDY} --quiet tests/armv7_probe.cpp -- -std=c++20
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     add_test(NAME clang_tidy:fuzz/mark_entry_fuzz.cpp
              COMMAND ${HINDED_CLANG_TIDY} --quiet fuzz/mark_entry_fuzz.cpp -- -std=c++20 -I src

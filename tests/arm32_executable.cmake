@@ -17,12 +17,12 @@ if(attributes MATCHES "Tag_(FP_arch|Advanced_SIMD_arch|ABI_VFP_args):")
     message(FATAL_ERROR "${PROGRAM} uses a floating-point unit:\n${attributes}")
 endif()
 
-# qemu-user writes a core file for a program that dies, where a core limit allows it.
 list(GET EMULATOR 0 qemu)
 execute_process(COMMAND ${qemu} -cpu cortex-a7 ${PROBE} RESULT_VARIABLE on_armv7)
 if(NOT on_armv7 EQUAL 0)
     message(FATAL_ERROR "the ARMv7 probe does not run on a Cortex-A7: ${on_armv7}")
 endif()
+# qemu-user writes a core file for a program that dies, where a core limit allows it.
 execute_process(COMMAND sh -c "ulimit -c 0 && exec \"$@\"" sh ${EMULATOR} ${PROBE}
                 RESULT_VARIABLE on_tests_processor ERROR_VARIABLE said)
 if(NOT on_tests_processor STREQUAL "Illegal instruction")

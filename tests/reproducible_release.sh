@@ -151,7 +151,8 @@ field() {
 gcc=$(dpkg-query -W -f='${Depends}' g++ | grep -o 'g++-[0-9]*' | head -n 1)
 for package in "$gcc" "$gcc-aarch64-linux-gnu" g++-mingw-w64-x86-64-posix binutils-x86-64-linux-gnu \
                binutils-aarch64-linux-gnu binutils-mingw-w64-x86-64 libc6-dev libc6-dev-arm64-cross \
-               "$gcc-arm-linux-gnueabi" binutils-arm-linux-gnueabi libc6-dev-armel-cross "libgcc-${gcc#g++-}-dev-armel-cross" \
+               "$gcc-arm-linux-gnueabi" binutils-arm-linux-gnueabi libc6-dev-armel-cross \
+               "libgcc-${gcc#g++-}-dev-armel-cross" \
                mingw-w64-x86-64-dev cmake tar gzip zip dpkg; do
     line=$(dpkg-query -W -f='${Package} (= ${Version})' "$package")
     grep -qxF -e " $line," -e " $line" "$record" || fail "the record does not name $line"
