@@ -3,7 +3,8 @@
 # skipped with a note, except in CI, which installs them all.
 set(sources src/main.cpp src/hinne.cpp src/hinne.h)
 set(test_sources tests/mark_entry_test.cpp tests/program_test.cpp tests/terminal_test.cpp tests/console_test.cpp
-                 tests/console/with_console.cpp tests/windows_console_test.cpp tests/feed.h tests/terminal.h)
+                 tests/console/with_console.cpp tests/windows_console_test.cpp tests/armv7_probe.cpp tests/feed.h
+                 tests/terminal.h)
 set(fuzz_sources fuzz/mark_entry_fuzz.cpp)
 
 include(${CMAKE_CURRENT_LIST_DIR}/find_tool.cmake)
@@ -28,15 +29,17 @@ endif()
 
 # One clang-tidy test per source file, so that CTest runs them side by side.
 # The headers are checked through the files that include them. The console
-# and fuzz tests are built in other configurations, so they are given their
-# flags here. The Windows console test needs the Windows headers, which the
-# host's clang-tidy has not: clang-format and cppcheck alone look at it.
+# and fuzz tests and the ARMv7 probe are built in other configurations, so
+# they are given their flags here. The Windows console test needs the
+# Windows headers, which the host's clang-tidy has not: clang-format and
+# cppcheck alone look at it.
 hinded_find_tool(HINDED_CLANG_TIDY clang-tidy)
 if(HINDED_CLANG_TIDY)
     # The sources compiled in this build, from the lists above.
     set(built_here ${sources} ${test_sources})
     list(FILTER built_here INCLUDE REGEX "\\.cpp$")
-    list(REMOVE_ITEM built_here tests/console_test.cpp tests/console/with_console.cpp tests/windows_console_test.cpp)
+    list(REMOVE_ITEM built_here tests/console_test.cpp tests/console/with_console.cpp tests/windows_console_test.cpp
+         tests/armv7_probe.cpp)
     foreach(file ${built_here})
         add_test(NAME clang_tidy:${file} COMMAND ${HINDED_CLANG_TIDY} --quiet -p ${PROJECT_BINARY_DIR} ${file}
                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
@@ -47,6 +50,9 @@ if(HINDED_CLANG_TIDY)
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     add_test(NAME clang_tidy:tests/console/with_console.cpp
              COMMAND ${HINDED_CLANG_TIDY} --quiet tests/console/with_console.cpp -- -std=c++20
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    add_test(NAME clang_tidy:tests/armv7_probe.cpp
+             COMMAND ${HINDED_CLANG_TIDY} --quiet tests/armv7_probe.cpp -- -std=c++20
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     add_test(NAME clang_tidy:fuzz/mark_entry_fuzz.cpp
              COMMAND ${HINDED_CLANG_TIDY} --quiet fuzz/mark_entry_fuzz.cpp -- -std=c++20 -I src

@@ -85,6 +85,13 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     set(architecture amd64)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
     set(architecture arm64)
+elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "arm")
+    # The 32-bit ARM program of arm-linux-gnueabi.cmake, static and with soft
+    # floating point, runs on armhf and armel alike. Its packages are named
+    # armhf, the architecture of Raspberry Pi OS; the package preset
+    # release-arm32-armel makes the same package for armel, as dpkg installs
+    # no package of another architecture.
+    set(architecture armhf)
 else()
     find_program(HINDED_DPKG dpkg)
     if(HINDED_DPKG AND NOT CMAKE_CROSSCOMPILING)

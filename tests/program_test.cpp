@@ -65,7 +65,8 @@ std::string in_quotes(const fs::path& path)
 
 // The program as the shell names it. Under wine the Linux file system is
 // drive Z:. A program built for another architecture runs under the
-// emulator the build names.
+// emulator the build names, a command whose words come quoted for the shell
+// (qemu-arm is told which processor to be).
 std::string program()
 {
     const std::string path = HINDED_PATH;
@@ -75,7 +76,7 @@ std::string program()
     }
 #endif
 #ifdef HINDED_EMULATOR
-    return in_quotes(HINDED_EMULATOR) + " " + in_quotes(path);
+    return std::string(HINDED_EMULATOR) + " " + in_quotes(path);
 #else
     return in_quotes(path);
 #endif

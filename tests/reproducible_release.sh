@@ -188,7 +188,10 @@ hinded_$version.buildinfo
 hinded_${version}_amd64.deb
 hinded_${version}_amd64.tar.gz
 hinded_${version}_arm64.deb
-hinded_${version}_arm64.tar.gz"
+hinded_${version}_arm64.tar.gz
+hinded_${version}_armel.deb
+hinded_${version}_armhf.deb
+hinded_${version}_armhf.tar.gz"
 [[ $(LC_ALL=C ls "$one") == "$expected" ]] || fail "the files in build/dist:"$'\n'"$(ls "$one")"
 (cd "$one" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
 grep -q "^Releasing commit $commit, SOURCE_DATE_EPOCH=$when " "$scratch/first.log" ||
@@ -206,6 +209,8 @@ field() {
 gcc=$(dpkg-query -W -f='${Depends}' g++ | grep -o 'g++-[0-9]*' | head -n 1)
 for package in "$gcc" "$gcc-aarch64-linux-gnu" g++-mingw-w64-x86-64-posix binutils-x86-64-linux-gnu \
                binutils-aarch64-linux-gnu binutils-mingw-w64-x86-64 libc6-dev libc6-dev-arm64-cross \
+               "$gcc-arm-linux-gnueabi" binutils-arm-linux-gnueabi libc6-dev-armel-cross \
+               "libgcc-${gcc#g++-}-dev-armel-cross" \
                mingw-w64-x86-64-dev cmake tar gzip zip dpkg; do
     line=$(dpkg-query -W -f='${Package} (= ${Version})' "$package")
     grep -qxF -e " $line," -e " $line" "$record" || fail "the record does not name $line"
