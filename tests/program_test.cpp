@@ -55,10 +55,14 @@ std::string slurp(const fs::path& path)
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
+// In UTF-8, as the build names the program, so that a path beyond ASCII
+// (Estonian letters in the checkout's folder) reaches the command whole on
+// Windows too.
 std::string in_quotes(const fs::path& path)
 {
+    const std::u8string name = path.u8string();
     std::string text = "\"";
-    text += path.string();
+    text.append(name.begin(), name.end());
     text += '"';
     return text;
 }
@@ -137,14 +141,16 @@ protected:
         const fs::path err = dir / "err";
 #ifdef _WIN32
         // cmd.exe takes the outermost quotes off a command line that starts with one.
-        const std::string line = "\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"";
-        int status = std::system(line.c_str());
+        // The command is UTF-8; std::system would read it in the ANSI code page.
+        const std::string utf8 = "\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"";
+        const std::wstring line = fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+        int status = _wsystem(line.c_str());
         // Now and then, when many wine processes start and end at once, wine
         // itself fails. Those failures alone are said and the command run
         // again, at most twice; a program that is really missing still fails.
         for (int attempt = 1; attempt < 3 && wine_failed(status, err); ++attempt) {
             std::cerr << "note: wine failed (status " << status << "); running the command again\n";
-            status = std::system(line.c_str());
+            status = _wsystem(line.c_str());
         }
 #else
         const int raw = std::system(("(" + command + ") >" + in_quotes(out) + " 2>" + in_quotes(err)).c_str());
