@@ -220,9 +220,22 @@ else
     export PATH=$scratch/bin:$PATH
 fi
 # reprotest's builds lie on the tmpfs; the other user must be able to make
-# directories in reprotest's own.
-if ! TMPDIR=$other_fs/tmp reprotest --min-cpus="$half" --store-dir="$scratch/store" --control-build="$scratch/control" \
-        --testbed-init="chmod 1777 $other_fs/tmp/reprotest.*" --variations="$variations" \
+# directories in reprotest's own. reprotest's testbed gives that directory's
+# path back in a line split at blanks, so the path must have none, though
+# this tree's may (a checkout in "Töö kaust"). As root, reprotest sees the
+# tmpfs's tmp as /tmp, in a mount namespace of its own inside this test's;
+# otherwise it is given the directory by this shell's descriptor of it under
+# /proc, which only this user's processes can follow.
+if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
+    reprotest_tmp=/tmp
+    with_tmp=(unshare --mount --propagation unchanged -- sh -c 'mount --bind "$0" /tmp && exec "$@"' "$other_fs/tmp")
+else
+    exec {tmp_dir}<"$other_fs/tmp"
+    reprotest_tmp=/proc/$BASHPID/fd/$tmp_dir
+    with_tmp=()
+fi
+if ! TMPDIR=$reprotest_tmp "${with_tmp[@]}" reprotest --min-cpus="$half" --store-dir="$scratch/store" \
+        --control-build="$scratch/control" --testbed-init="chmod 1777 $reprotest_tmp/reprotest.*" --variations="$variations" \
         -s "$scratch/source" scripts/release 'build/dist/*' -- null >"$scratch/reprotest.log" 2>&1; then
     cat "$scratch/reprotest.log" >&2
     fail "reprotest: the builds differ, or one failed"
