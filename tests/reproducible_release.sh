@@ -223,12 +223,13 @@ fi
 # directories in reprotest's own. reprotest's testbed gives that directory's
 # path back in a line split at blanks, so the path must have none, though
 # this tree's may (a checkout in "Töö kaust"). As root, reprotest sees the
-# tmpfs's tmp as /tmp, in a mount namespace of its own inside this test's;
-# otherwise it is given the directory by this shell's descriptor of it under
-# /proc, which only this user's processes can follow.
+# tmpfs's tmp as /mnt, in a mount namespace of its own inside this test's
+# (/tmp stays what the builds know); otherwise it is given the directory by
+# this shell's descriptor of it under /proc, which only this user's
+# processes can follow.
 if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
-    reprotest_tmp=/tmp
-    with_tmp=(unshare --mount --propagation unchanged -- sh -c 'mount --bind "$0" /tmp && exec "$@"' "$other_fs/tmp")
+    reprotest_tmp=/mnt
+    with_tmp=(unshare --mount --propagation unchanged -- sh -c 'mount --bind "$0" /mnt && exec "$@"' "$other_fs/tmp")
 else
     exec {tmp_dir}<"$other_fs/tmp"
     reprotest_tmp=/proc/$BASHPID/fd/$tmp_dir
