@@ -34,7 +34,8 @@ using namespace std::chrono_literals;
 constexpr auto patience = 120s;
 
 // The program as Windows names it: under wine the Linux root is drive Z:.
-// The build names it in UTF-8, which a path beyond ASCII shows.
+// The build names it in UTF-8, so a letter beyond ASCII in the path takes
+// more than one byte.
 std::wstring program_path()
 {
     const std::string name = HINDED_PROGRAM;
