@@ -14,10 +14,17 @@ fail() {
 
 # lintian_clean PACKAGE: lintian has nothing to report. It says that it
 # should not run as root, which is all CI has; its temporary files go to the
-# scratch directory, as it leaves some behind.
+# scratch directory, as it leaves some behind. lintian 2.116 joins that
+# directory's path, as bytes, to the file names it has decoded from UTF-8,
+# so it cannot open its own unpacked files when the path has a letter beyond
+# ASCII (a checkout in "Töö kaust"). It is given the directory by an ASCII
+# name: this shell's descriptor of it under /proc, gone when it is closed.
 lintian_clean() {
-    TMPDIR=$scratch/tmp "$lintian" --fail-on error,warning "$1" >"$scratch/lintian" 2>&1 ||
+    local dir
+    exec {dir}<"$scratch/tmp"
+    TMPDIR=/proc/$BASHPID/fd/$dir "$lintian" --fail-on error,warning "$1" >"$scratch/lintian" 2>&1 ||
         fail "lintian failed on $(basename "$1")"
+    exec {dir}<&-
     if grep -v '^running with root privileges is not recommended!$' "$scratch/lintian" | grep -q .; then
         fail "lintian reports on $(basename "$1"):"$'\n'"$(cat "$scratch/lintian")"
     fi

@@ -55,10 +55,20 @@ std::string slurp(const fs::path& path)
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
+// The commands are made in UTF-8, in which the build names the program, so
+// that a path beyond ASCII (Estonian letters in the checkout's folder)
+// reaches them whole on Windows too, where a narrow path or command is read
+// in the ANSI code page.
+fs::path from_utf8(const std::string& text)
+{
+    return std::u8string(text.begin(), text.end());
+}
+
 std::string in_quotes(const fs::path& path)
 {
+    const std::u8string name = path.u8string();
     std::string text = "\"";
-    text += path.string();
+    text.append(name.begin(), name.end());
     text += '"';
     return text;
 }
@@ -72,13 +82,13 @@ std::string program()
     const std::string path = HINDED_PATH;
 #ifdef _WIN32
     if (path.front() == '/') {
-        return in_quotes("Z:" + path);
+        return in_quotes(from_utf8("Z:" + path));
     }
 #endif
 #ifdef HINDED_EMULATOR
-    return std::string(HINDED_EMULATOR) + " " + in_quotes(path);
+    return std::string(HINDED_EMULATOR) + " " + in_quotes(from_utf8(path));
 #else
-    return in_quotes(path);
+    return in_quotes(from_utf8(path));
 #endif
 }
 
@@ -138,14 +148,16 @@ protected:
         const fs::path err = dir / "err";
 #ifdef _WIN32
         // cmd.exe takes the outermost quotes off a command line that starts with one.
-        const std::string line = "\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"";
-        int status = std::system(line.c_str());
+        // In UTF-16, as std::system would read the command in the ANSI code page.
+        const std::wstring line =
+            from_utf8("\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"").wstring();
+        int status = _wsystem(line.c_str());
         // Now and then, when many wine processes start and end at once, wine
         // itself fails. Those failures alone are said and the command run
         // again, at most twice; a program that is really missing still fails.
         for (int attempt = 1; attempt < 3 && wine_failed(status, err); ++attempt) {
             std::cerr << "note: wine failed (status " << status << "); running the command again\n";
-            status = std::system(line.c_str());
+            status = _wsystem(line.c_str());
         }
 #else
         const int raw = std::system(("(" + command + ") >" + in_quotes(out) + " 2>" + in_quotes(err)).c_str());
@@ -288,9 +300,11 @@ TEST_F(ProgramRun, SameResultInEveryOrder)
     ASSERT_EQ(rows, 120);
 
 #ifdef _WIN32
+    // The program is named on the command line, as cmd.exe would read a path
+    // beyond ASCII in a batch file in another code page.
     std::ofstream(dir / "runs.bat", std::ios::binary) << "@cd /d \"%~dp0\"\r\n"
-                                                      << "@for %%f in (order*) do @" << program() << " <%%f\r\n";
-    const Outcome outcome = run(in_quotes(dir / "runs.bat"));
+                                                      << "@for %%f in (order*) do @%1 <%%f\r\n";
+    const Outcome outcome = run(in_quotes(dir / "runs.bat") + " $P");
 #else
     const Outcome outcome = run("for f in " + in_quotes(dir) + "/order*; do $P <\"$f\"; done");
 #endif
@@ -323,12 +337,13 @@ TEST_F(ProgramRun, CtrlZ)
 TEST_F(ProgramRun, SecondRunOnSameFileStartsWhereFirstStoppedReading)
 {
     const std::string script = in_quotes(dir / "runs.bat");
-    std::ofstream(dir / "runs.bat", std::ios::binary) << "@call :runs <%1\r\n"
+    // The program is named on the command line, as in SameResultInEveryOrder.
+    std::ofstream(dir / "runs.bat", std::ios::binary) << "@call :runs %2 <%1\r\n"
                                                          "@exit /b %errorlevel%\r\n"
                                                          ":runs\r\n"
-                                                      << "@" << program() << "\r\n"
-                                                      << "@" << program() << "\r\n";
-    const Outcome outcome = run(script + " $I", "1 2 3 4 5\r\n6 7 8 9 10\r\n");
+                                                         "@%1\r\n"
+                                                         "@%1\r\n";
+    const Outcome outcome = run(script + " $I $P", "1 2 3 4 5\r\n6 7 8 9 10\r\n");
     EXPECT_EQ(outcome.out, on_this_platform(prompts(1, 5) + "9\n" + prompt(1) + "\n"));
     EXPECT_EQ(outcome.err, on_this_platform(otsas));
     EXPECT_EQ(outcome.status, 1);

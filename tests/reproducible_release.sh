@@ -90,7 +90,6 @@ else
     file_systems="one file system"
 fi
 mkdir -p "$other_fs/tmp"
-builds_tmp=$other_fs/tmp
 
 # closed_to_nobody DIR: the first directory on the way from / to DIR that the
 # user nobody cannot enter, if any.
@@ -105,29 +104,43 @@ closed_to_nobody() {
         setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$dir" || { echo "$dir"; return; }
     done
 }
-# reprotest's other build runs as nobody, who must reach its tree from /. A
-# directory on the way may be closed (root's home is 0700 on Debian, and so
-# is what mktemp -d makes): then this test's own mount namespace shows the
-# same tmpfs also at a place that nobody reaches, one not on the way to these
-# sources. It is mounted before any build starts, as it hides what was there.
+# reprotest's builds lie in the tmpfs's tmp. reprotest splits its testbed's
+# answers at blanks, so the path it is given must have none, though this
+# tree's may (a checkout in "Töö kaust"); and its other build runs as
+# nobody, who must reach that path from /, though a directory on the way may
+# be closed to it (root's home is 0700 on Debian, and so is what mktemp -d
+# makes). As root, reprotest so sees that directory at a place such as /mnt,
+# one not on the way to these sources, in a mount namespace of its own
+# inside this test's: what the other builds see stays as it is. Otherwise a
+# path with a blank is given by this shell's descriptor of the directory
+# under /proc, which only this user's processes can follow.
+reprotest_tmp= with_tmp=()
+if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
+    here=$(realpath "$source")/ there=$(realpath "$scratch")/
+    for place in /mnt /srv /opt /media; do
+        if [[ -d $place && $here != "$place"/* && $there != "$place"/* && -z $(closed_to_nobody "$place") ]]; then
+            reprotest_tmp=$place
+            with_tmp=(unshare --mount --propagation unchanged --
+                      sh -c 'mount --bind "$0" "$1" && shift && exec "$@"' "$other_fs/tmp" "$place")
+            break
+        fi
+    done
+fi
+if [[ -z $reprotest_tmp && $other_fs/tmp == *[[:space:]]* ]]; then
+    exec {tmp_dir}<"$other_fs/tmp"
+    reprotest_tmp=/proc/$BASHPID/fd/$tmp_dir
+fi
+reprotest_tmp=${reprotest_tmp:-$other_fs/tmp}
 no_other_user=
 if ((EUID != 0)); then
     no_other_user="it needs root"
 elif ! no_other_user=$(setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>&1); then
     no_other_user=${no_other_user##*setpriv: }
-elif closed=$(closed_to_nobody "$builds_tmp") && [[ -n $closed ]]; then
+elif [[ $reprotest_tmp == /proc/* ]]; then
+    no_other_user="without a mount namespace, reprotest's tree, whose path has a blank, is named under /proc,"
+    no_other_user+=" which only $(id -un) can follow"
+elif ((${#with_tmp[@]} == 0)) && closed=$(closed_to_nobody "$reprotest_tmp") && [[ -n $closed ]]; then
     no_other_user="nobody cannot enter $closed"
-    here=$(realpath "$source")/ there=$(realpath "$scratch")/
-    for place in /mnt /srv /opt /media; do
-        if [[ -n ${HINDED_TEST_MOUNTS:-} && -d $place && $here != "$place"/* && $there != "$place"/* &&
-              -z $(closed_to_nobody "$place") ]]; then
-            mount --bind "$other_fs" "$place"
-            builds_tmp=$place/tmp no_other_user=
-            echo "note: nobody cannot enter $closed: reprotest's builds lie on the same tmpfs, shown at $place" \
-                 "in this test's mount namespace only"
-            break
-        fi
-    done
 fi
 
 if ! refusal=$(setfacl -d -m u::rwx,g::rwx,o::r-x "$other_fs" "$other_fs/tmp" 2>&1); then
@@ -333,8 +346,8 @@ if ((EUID == 0)); then
 fi
 # reprotest's builds lie on the tmpfs; the other user must be able to make
 # directories in reprotest's own.
-if ! TMPDIR=$builds_tmp reprotest --min-cpus="$half" --store-dir="$scratch/store" --control-build="$scratch/control" \
-        --testbed-init="chmod 1777 ${builds_tmp@Q}/reprotest.*" --variations="$variations" \
+if ! TMPDIR=$reprotest_tmp "${with_tmp[@]}" reprotest --min-cpus="$half" --store-dir="$scratch/store" \
+        --control-build="$scratch/control" --testbed-init="chmod 1777 $reprotest_tmp/reprotest.*" --variations="$variations" \
         -s "$scratch/source" scripts/release 'build/dist/*' -- null >"$scratch/reprotest.log" 2>&1; then
     cat "$scratch/reprotest.log" >&2
     fail "reprotest: the builds differ, or one failed"
@@ -388,7 +401,6 @@ else
 fi
 wait "$lintian_check" || failed=1
 if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
-    [[ $builds_tmp == "$other_fs/tmp" ]] || umount "${builds_tmp%/tmp}"
     umount "$other_fs"
 fi
 finish

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -34,12 +35,15 @@ using namespace std::chrono_literals;
 constexpr auto patience = 120s;
 
 // The program as Windows names it: under wine the Linux root is drive Z:.
+// The build names it in UTF-8, so a letter beyond ASCII in the path takes
+// more than one byte.
 std::wstring program_path()
 {
-    std::wstring path;
-    for (const char c : std::string(HINDED_PROGRAM)) {
-        path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
-    }
+    const std::string name = HINDED_PROGRAM;
+    std::wstring path(name.size(), L'\0');
+    path.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
+                                                             path.data(), static_cast<int>(path.size()))));
+    std::replace(path.begin(), path.end(), L'/', L'\\');
     return path.front() == L'\\' ? L"Z:" + path : path;
 }
 
