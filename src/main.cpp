@@ -69,7 +69,7 @@ protected:
 
 private:
     HANDLE file_;
-    char block_[4096];
+    char block_[4096]{};
     off_type read_ = 0; // bytes of the block, those after a Ctrl-Z too
     bool ended_ = false;
 };
