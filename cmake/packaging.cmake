@@ -36,6 +36,9 @@ if(WIN32)
     # for the source tree.
     install(FILES packaging/LOEMIND.txt DESTINATION .)
     install(FILES packaging/copyright DESTINATION . RENAME copyright.txt)
+    # A marks file dropped on it in Explorer is scored row by row by the
+    # program beside it.
+    install(FILES packaging/hinda.bat DESTINATION .)
     set(CPACK_GENERATOR ZIP)
     include(CPack)
     return()

@@ -4,15 +4,42 @@
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <string>
+
+namespace {
+
+// A byte order mark (EF BB BF), which Notepad and Windows PowerShell write at
+// the start of a UTF-8 file, tells the encoding and is no part of the first
+// mark: it is skipped. Bytes that only begin like one have been read by the
+// time that shows, as a stream looks only one byte ahead. They fail `in`, as
+// any text that is no number does, and go with the rest of their line.
+void jata_bom_vahele(std::istream& in)
+{
+    for (const char bait : {'\xEF', '\xBB', '\xBF'}) {
+        if (in.peek() != std::char_traits<char>::to_int_type(bait)) {
+            if (bait != '\xEF') {
+                in.setstate(std::ios_base::failbit);
+            }
+            return;
+        }
+        in.get();
+    }
+}
+
+} // namespace
 
 std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& out)
 {
-    for (;;) {
+    // The first mark's first entry is the start of the input.
+    for (bool algus = k == 1;; algus = false) {
         out << "Sisesta " << k << ". hinne: " << std::flush;
 
+        if (algus) {
+            jata_bom_vahele(in);
+        }
         // Skipping the white space first tells an input that has run out
         // apart from one whose last text is not a number.
-        if (!(in >> std::ws).good()) {
+        if (!in.fail() && !(in >> std::ws).good()) {
             return std::nullopt;
         }
 

@@ -5,6 +5,7 @@
 
 #ifdef _WIN32
 #include <algorithm>
+#include <streambuf>
 #ifndef NOMINMAX
 #define NOMINMAX // no min and max macros from windows.h
 #endif
@@ -14,22 +15,91 @@
 
 namespace {
 
+#ifdef _WIN32
+// Standard input when it is a file on disk, read from the file itself. The C
+// runtime reads it in text mode, CR LF made LF, so what it has read ahead is
+// no count of bytes in the file; and how it translates depends on flags a
+// parent program may hand down, measured under wine: a CR at the end of a
+// block is kept back inside the C runtime, out of sight. Here the bytes come
+// as they are, in blocks, which mark entry reads as the same text (a CR is
+// white space like the LF it comes with), and a Ctrl-Z ends the input there,
+// as in text mode. So the offset of the first unread byte is known exactly.
+class DiskFile : public std::streambuf {
+public:
+    explicit DiskFile(HANDLE file) : file_(file) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (!ended_) {
+            DWORD got = 0;
+            if (!ReadFile(file_, block_, sizeof block_, &got, nullptr)) {
+                throw std::ios_base::failure("ReadFile"); // the stream's bad state
+            }
+            read_ = got;
+            char* const end = std::find(block_, block_ + got, '\x1a');
+            ended_ = end != block_ + got || got == 0;
+            setg(block_, block_, end);
+        }
+        return gptr() == egptr() ? traits_type::eof() : traits_type::to_int_type(*gptr());
+    }
+
+    // Where the run stands: the file's offset less the bytes read ahead.
+    pos_type seekoff(off_type off, std::ios_base::seekdir way, std::ios_base::openmode /*which*/) override
+    {
+        LARGE_INTEGER at{};
+        if (off != 0 || way != std::ios_base::cur || !SetFilePointerEx(file_, {}, &at, FILE_CURRENT)) {
+            return pos_type(off_type(-1));
+        }
+        return pos_type(at.QuadPart - (read_ - (gptr() - eback())));
+    }
+
+    pos_type seekpos(pos_type pos, std::ios_base::openmode /*which*/) override
+    {
+        LARGE_INTEGER at{};
+        at.QuadPart = off_type(pos);
+        if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN)) {
+            return pos_type(off_type(-1));
+        }
+        read_ = 0;
+        ended_ = false;
+        setg(block_, block_, block_);
+        return pos;
+    }
+
+private:
+    HANDLE file_;
+    char block_[4096]{};
+    off_type read_ = 0; // bytes of the block, those after a Ctrl-Z too
+    bool ended_ = false;
+};
+#endif
+
+// On Windows a file on disk is read through DiskFile; a console and a pipe
+// stay with the C runtime, which ends the input at Ctrl-Z there as well.
+void read_disk_file_itself()
+{
+#ifdef _WIN32
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (GetFileType(input) == FILE_TYPE_DISK) {
+        static DiskFile file(input);
+        std::cin.rdbuf(&file);
+    }
+#endif
+}
+
 // The input stream reads ahead a whole block. When standard input is a file,
 // put its offset back just after the last character the run consumed, as C
 // stdio does at exit, so that whatever reads the same file next (another run,
 // a script) starts where this run stopped. A pipe or a terminal cannot be
-// wound back; there the seek fails and nothing changes. On Windows the buffer
-// holds text-mode characters with CR LF already made LF, so its count is no
-// byte offset in the file: there the offset is left where reading stopped.
+// wound back; there the seek fails and nothing changes.
 void leave_unread_input()
 {
-#ifndef _WIN32
     std::streambuf& input = *std::cin.rdbuf();
     const std::streampos unread = input.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
     if (unread != std::streampos(-1)) {
         input.pubseekpos(unread, std::ios_base::in);
     }
-#endif
 }
 
 #ifdef _WIN32
@@ -114,6 +184,7 @@ int main()
     // shows as the input stream's bad state.
     std::ios_base::sync_with_stdio(false);
     use_estonian_code_page();
+    read_disk_file_itself();
 
     float summa = 0;
     float halvim = 20;

@@ -66,6 +66,20 @@ const Entry entries[] = {
     {"NegativeZero", 1, "-0\n", prompt(1), 0.0F, "\n"},
     {"TooLargeForFloat", 1, "1e39\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
     {"NotANumberWord", 1, "nan inf\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
+    // A byte order mark at the very start of the input, before the first
+    // mark, is skipped, even when it comes a byte at a time. Anywhere else,
+    // and bytes that only begin like one, are no number.
+    {"ByteOrderMarkThenOne", 1, "\xEF\xBB\xBF" "1\n", prompt(1), 1.0F, "\n"},
+    {"ByteOrderMarkThenLineEnd", 1, "\xEF\xBB\xBF\r\n9\n", prompt(1), 9.0F, "\n"},
+    {"ByteOrderMarkOnly", 1, "\xEF\xBB\xBF", prompt(1), std::nullopt, ""},
+    {"ByteOrderMarkForLaterMark", 2, "\xEF\xBB\xBF" "1\n2\n", prompt(2) + arv + prompt(2), 2.0F, "\n"},
+    {"ByteOrderMarkAfterWhiteSpace", 1, " \xEF\xBB\xBF" "1\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
+    {"ByteOrderMarkAfterRejection", 1, "x\n\xEF\xBB\xBF" "1\n2\n", prompt(1) + arv + prompt(1) + arv + prompt(1), 2.0F, "\n"},
+    {"ByteOrderMarkTwice", 1, "\xEF\xBB\xBF\xEF\xBB\xBF" "1\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
+    {"MarkCutAfterTwoBytes", 1, "\xEF\xBB" " 1\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
+    {"MarkCutAfterOneByte", 1, "\xEF" "1\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
+    {"MarkCutByLineEnd", 1, "\xEF\xBB\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
+    {"MarkCutByEnd", 1, "\xEF\xBB", prompt(1) + arv + prompt(1), std::nullopt, ""},
     // The end of the input.
     {"NothingLeft", 1, "", prompt(1), std::nullopt, ""},
     {"OnlyWhiteSpaceLeft", 4, " \n\t\n", prompt(4), std::nullopt, ""},

@@ -101,7 +101,7 @@ void replace_all(std::string& text, const std::string& what, const std::string& 
 
 #ifdef _WIN32
 // Whether wine itself failed in a run through cmd.exe, whatever the program
-// did (see run()): it did not start cmd.exe (std::system gives -1); cmd.exe
+// did (see run()): it did not start cmd.exe (_wsystem gives -1); cmd.exe
 // could not start the program, which it takes for an unknown command (9009);
 // or glibc's exit code on wine's Linux side tripped over itself as a process
 // ended.
@@ -224,6 +224,16 @@ const Run runs[] = {
     {"CommaAfterOutOfRange", "1 2 25,5\n3 4 5\n", prompts(1, 3) + arv + prompts(3, 5) + "9\n", 0, ""},
     {"BlankBeforeComma", "1 2 12 ,5\n4 5\n", prompts(1, 4) + arv + prompts(4, 5) + "11\n", 0, ""},
     {"DecimalCommaAtEndOfInput", "1 2 3 4 17,5", prompts(1, 5) + arv + prompt(5) + "\n", 1, otsas},
+    // A byte order mark at the very start, as Notepad saves "UTF-8 with
+    // BOM", is skipped; anywhere else, or cut short, it is no number.
+    {"ByteOrderMarkThenOne", "\xEF\xBB\xBF" "1\n2\n3\n4\n5\n", prompts(1, 5) + "9\n", 0, ""},
+    {"ByteOrderMarkWithWindowsLineEnds", "\xEF\xBB\xBF" "18\r\n18.5\r\n17\r\n19\r\n17.5\r\n", prompts(1, 5) + "54\n", 0, ""},
+    {"ByteOrderMarkAfterMark", "1 \xEF\xBB\xBF 2\n2 3 4 5\n", prompts(1, 2) + arv + prompts(2, 5) + "9\n", 0, ""},
+    {"ByteOrderMarkAfterLineBreak", "\r\n\xEF\xBB\xBF" "1 2 3 4 5\n1 2 3 4 5\n", prompt(1) + arv + prompts(1, 5) + "9\n", 0, ""},
+    {"ByteOrderMarkTwice", "\xEF\xBB\xBF\xEF\xBB\xBF" "1 2 3 4 5\n1 2 3 4 5\n", prompt(1) + arv + prompts(1, 5) + "9\n", 0, ""},
+    {"ByteOrderMarkCutShort", "\xEF\xBB" "1 2 3 4 5\n1 2 3 4 5\n", prompt(1) + arv + prompts(1, 5) + "9\n", 0, ""},
+    {"FirstByteOfMarkAlone", "\xEF\n1 2 3 4 5\n", prompt(1) + arv + prompts(1, 5) + "9\n", 0, ""},
+    {"ByteOrderMarkOnly", "\xEF\xBB\xBF", prompt(1) + "\n", 1, otsas},
     {"NoInput", "", prompt(1) + "\n", 1, otsas},
     {"OnlyWhiteSpace", "\n \t\n\n", prompt(1) + "\n", 1, otsas},
     {"FourMarksOnly", "1\n2\n3\n4\n", prompts(1, 5) + "\n", 1, otsas},
@@ -328,29 +338,6 @@ TEST_F(ProgramRun, CtrlZ)
     EXPECT_EQ(outcome.status, 1);
 }
 
-#ifdef _WIN32
-
-// On Windows a run does not give back what it read ahead of a file: the
-// buffer holds text-mode characters, which cannot be traced back to a byte
-// offset in a CR LF file. So a second run on the same redirected file starts
-// where the first stopped reading, here at the end of the file.
-TEST_F(ProgramRun, SecondRunOnSameFileStartsWhereFirstStoppedReading)
-{
-    const std::string script = in_quotes(dir / "runs.bat");
-    // The program is named on the command line, as in SameResultInEveryOrder.
-    std::ofstream(dir / "runs.bat", std::ios::binary) << "@call :runs %2 <%1\r\n"
-                                                         "@exit /b %errorlevel%\r\n"
-                                                         ":runs\r\n"
-                                                         "@%1\r\n"
-                                                         "@%1\r\n";
-    const Outcome outcome = run(script + " $I $P", "1 2 3 4 5\r\n6 7 8 9 10\r\n");
-    EXPECT_EQ(outcome.out, on_this_platform(prompts(1, 5) + "9\n" + prompt(1) + "\n"));
-    EXPECT_EQ(outcome.err, on_this_platform(otsas));
-    EXPECT_EQ(outcome.status, 1);
-}
-
-#else
-
 // Runs that share one input file, as a script scoring one row per run does:
 // each run leaves the file's offset just after the last character it
 // consumed, so the next reader starts there. A pipe cannot be given back
@@ -360,12 +347,191 @@ struct SharedRun {
     Run run;
 };
 
+#ifdef _WIN32
+
+// Windows line ends, `count` of them.
+std::string line_ends(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Here the runs are the lines of a batch file (`$P` the program) that gets the
+// file as its standard input: every program it starts shares that handle and
+// its offset. What a run left shows through more, which under wine copies its
+// input byte for byte, up to a screen of lines. (Windows' more is made for
+// the screen too: it pages, and can expand tabs.) A pipe cannot be shown through wine's cmd, which makes a
+// pipe of a temporary file, a file on disk that the program then gives back.
+// clang-format off
+const SharedRun shared_runs[] = {
+    {"$P\n$P", {"RowsScoredInTurn", "1 2 3 4 5\r\n6 7 8 9 10\r\n",
+     on_this_platform(prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n"), 0, ""}},
+    {"$P\nmore", {"RestOfFifthMarksLine", "18 18.5 17 19 17.5 and more\r\nnext\r\n",
+     on_this_platform(prompts(1, 5) + "54\n") + " and more\r\nnext\r\n", 0, ""}},
+    // The CR of a line end the run did not use stays with its LF.
+    {"$P\nmore", {"LineEndAfterFifthMark", "1 2 3 4 5\r\nnext\r\n",
+     on_this_platform(prompts(1, 5) + "9\n") + "\r\nnext\r\n", 0, ""}},
+    {"$P\nmore", {"LoneCarriageReturns", "1\r2\r3\r4\r5\rnext\r",
+     on_this_platform(prompts(1, 5) + "9\n") + "\rnext\r", 0, ""}},
+    {"$P\nmore", {"LineFeedsOnly", "1 2 3 4 5\nnext\n", on_this_platform(prompts(1, 5) + "9\n") + "\nnext\n", 0, ""}},
+    {"$P\n$P\nmore", {"DecimalCommaForFifthMark", "1 2 3 4 12,5 6\r\n12.5\r\n6 7 8 9 10\r\nend\r\n",
+     on_this_platform(prompts(1, 5) + arv + prompt(5) + "9\n" + prompts(1, 5) + "24\n") + "\r\nend\r\n", 0, ""}},
+    // Ctrl-Z ends the input there, though the C runtime has read past it.
+    {"$P\n$P\nmore", {"CtrlZAfterFirstRow", "1 2 3 4 5\r\n\x1a" "6 7 8 9 10\r\n",
+     on_this_platform(prompts(1, 5) + "9\n" + prompt(1) + "\n") + "\x1a" "6 7 8 9 10\r\n", 0, on_this_platform(otsas)}},
+    {"$P\nmore", {"CtrlZRightAfterFifthMark", "1 2 3 4 5\x1a\r\n",
+     on_this_platform(prompts(1, 5) + "9\n") + "\x1a\r\n", 0, ""}},
+    // A CR LF torn apart where the first read of the C runtime ends and the
+    // next begins: 4095 bytes here, the stream's buffer less one. The line
+    // ends come at every other byte around there, so that one is torn
+    // whether that size is even or odd. (The rest is short: more pages a
+    // long one, even into a file.)
+    {"$P\nmore", {"LineEndTornBetweenReadsEven", std::string(4061, ' ') + "1 2 3 4 5" + line_ends(15) + "end",
+     on_this_platform(prompts(1, 5) + "9\n") + line_ends(15) + "end", 0, ""}},
+    {"$P\nmore", {"LineEndTornBetweenReadsOdd", std::string(4060, ' ') + "1 2 3 4 5" + line_ends(15) + "end",
+     on_this_platform(prompts(1, 5) + "9\n") + line_ends(15) + "end", 0, ""}},
+    // Past the first block the C runtime reads, and past a block of the
+    // program's own look back.
+    {"$P\n$P", {"MarksAfterLongGap", line_ends(40000) + "1 2 3 4 5\r\n6 7 8 9 10\r\n",
+     on_this_platform(prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n"), 0, ""}},
+    {"$P\n$P\nmore", {"LongLineThrownAway", std::string(150000, 'x') + "\r\n1 2 3 4 5\r\n6 7 8 9 10\r\nend\r\n",
+     on_this_platform(prompt(1) + arv + prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n") + "\r\nend\r\n", 0, ""}},
+    {"$P\nmore\necho end", {"EndOfInputLeavesNothing", "1 2 3\r\n",
+     on_this_platform(prompts(1, 4) + "\nend\n"), 0, on_this_platform(otsas)}},
+};
+// clang-format on
+
+class SharedInput : public Scratch, public testing::WithParamInterface<SharedRun> {};
+
+// A batch file of these lines, `$P` the program, in the scratch directory.
+std::string batch_file(const fs::path& dir, std::string lines)
+{
+    replace_all(lines, "$P", program());
+    replace_all(lines, "\n", "\r\n");
+    std::ofstream(dir / "runs.bat", std::ios::binary) << "@echo off\r\n" << lines << "\r\n";
+    return in_quotes(dir / "runs.bat");
+}
+
+TEST_P(SharedInput, NextReaderStartsAfterWhatRunConsumed)
+{
+    const auto& [lines, expected] = GetParam();
+    const Outcome outcome = run(batch_file(dir, lines) + " <$I", expected.input);
+    EXPECT_EQ(outcome.out, expected.out);
+    EXPECT_EQ(outcome.err, expected.err);
+    EXPECT_EQ(outcome.status, expected.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SharedInput, testing::ValuesIn(shared_runs),
+                         [](const auto& test) { return std::string(test.param.run.name); });
+
+// Every row of a file, scored as the guide says: by the loop in a batch file
+// of one's own, started as `score.bat < rows.txt`, and by the batch file in
+// the zip, hinda.bat, given the file as a file dropped on it is given. The
+// loop runs the program until a run fails, which the last run does: it finds
+// the input at its end.
+struct RowFile {
+    const char* name;
+    std::string input;
+    std::string out; // of every run
+    int scored;      // rows
+};
+
+// clang-format off
+const RowFile row_files[] = {
+    {"WindowsLineEnds", "1 2 3 4 5\r\n6 7 8 9 10\r\n11 12 13 14 15\r\n",
+     prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n" + prompts(1, 5) + "39\n" + prompt(1) + "\n", 3},
+    {"LineFeeds", "1 2 3 4 5\n6 7 8 9 10\n", prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n" + prompt(1) + "\n", 2},
+    {"NoFinalLineBreak", "1 2 3 4 5\r\n6 7 8 9 10", prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n" + prompt(1) + "\n", 2},
+    {"CtrlZMidFile", "1 2 3 4 5\r\n\x1a" "6 7 8 9 10\r\n", prompts(1, 5) + "9\n" + prompt(1) + "\n", 1},
+    {"ByteOrderMark", "\xEF\xBB\xBF" "18 18.5 17 19 17.5\r\n6 7 8 9 10\r\n",
+     prompts(1, 5) + "54\n" + prompts(1, 5) + "24\n" + prompt(1) + "\n", 2},
+    {"RowWithRejection", "1 2 abc 3\r\n3 4 5\r\n6 7 8 9 10\r\n",
+     prompts(1, 3) + arv + prompts(3, 5) + "9\n" + prompts(1, 5) + "24\n" + prompt(1) + "\n", 2},
+    {"RowsFarApart", "1 2 3 4 5" + line_ends(30000) + "6 7 8 9 10" + line_ends(30000),
+     prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n" + prompt(1) + "\n", 2},
+};
+// clang-format on
+
+enum class Loop { OwnBatchFile, DropBatchFile };
+
+class EveryRow : public Scratch, public testing::WithParamInterface<std::tuple<RowFile, Loop>> {};
+
+// The zip's batch file beside a copy of the program, in a folder whose path
+// has blanks and an Estonian letter, as a judge's folders have.
+fs::path drop_batch_file(const fs::path& dir)
+{
+    const fs::path folder = dir / L"Hinded \u00fcle kahe"; // "marks over two"
+    fs::create_directories(folder);
+    fs::copy_file(HINDED_PATH, folder / "hinded.exe");
+    fs::copy_file(HINDED_DROP_BATCH, folder / "hinda.bat");
+    return folder / "hinda.bat";
+}
+
+// What the drop batch file writes after the last run, and when it waits.
+const std::string ridu = "\nHinnatud ridu: ";
+const std::string lopp = "Fail sai otsa: \"Sisend sai otsa\" kohe \"Sisesta 1. hinne:\" peale ei ole viga.\n"
+                         "Akna sulgemiseks vajuta Enter\n";
+
+TEST_P(EveryRow, OneRunEachUntilInputEnds)
+{
+    const auto& [rows, loop] = GetParam();
+    if (loop == Loop::OwnBatchFile) {
+        std::ofstream(dir / "score.bat", std::ios::binary) << "@echo off\r\n:next\r\n"
+                                                           << program() << "\r\nif not errorlevel 1 goto next\r\n";
+        const Outcome outcome = run(in_quotes(dir / "score.bat") + " <$I", rows.input);
+        EXPECT_EQ(outcome.out, on_this_platform(rows.out));
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, on_this_platform(otsas));
+    } else {
+        const fs::path batch = drop_batch_file(dir);
+        const fs::path marks = batch.parent_path() / L"read \u00fcks.txt"; // "rows one"
+        std::ofstream(marks, std::ios::binary) << rows.input;
+        // Its wait for a key reads standard input, here NUL, which ends at once.
+        const Outcome outcome = run(in_quotes(batch) + " " + in_quotes(marks) + " <nul");
+        EXPECT_EQ(outcome.out, on_this_platform(rows.out + ridu + std::to_string(rows.scored) + "\n" + lopp));
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, on_this_platform(otsas));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, EveryRow,
+                         testing::Combine(testing::ValuesIn(row_files),
+                                          testing::Values(Loop::OwnBatchFile, Loop::DropBatchFile)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) +
+                                    (std::get<1>(test.param) == Loop::OwnBatchFile ? "_own" : "_drop");
+                         });
+
+// The drop batch file started with no file, or with one that is not there:
+// one line that says what to do, the wait, and no run.
+TEST_F(ProgramRun, DropBatchFileWithoutFile)
+{
+    const std::string batch = in_quotes(drop_batch_file(dir));
+    Outcome outcome = run(batch + " <nul");
+    EXPECT_EQ(outcome.out, on_this_platform("Lohista hinnete fail faili hinda.bat peale, cmd-s: hinda.bat hinded.txt\n"
+                                            "Akna sulgemiseks vajuta Enter\n"));
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 1);
+
+    outcome = run(batch + " \"puudub.txt\" <nul");
+    EXPECT_EQ(outcome.out, on_this_platform("Faili ei ole: \"puudub.txt\"\nAkna sulgemiseks vajuta Enter\n"));
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 1);
+}
+
+#else
+
 // clang-format off
 const SharedRun shared_runs[] = {
     {"{ $P; $P; } <$I", {"RowsScoredInTurn", "1 2 3 4 5\n6 7 8 9 10\n",
      prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n", 0, ""}},
     {"{ $P; cat; } <$I", {"RestOfFifthMarksLine", "18 18.5 17 19 17.5 and more\nnext\n",
      prompts(1, 5) + "54\n" + " and more\nnext\n", 0, ""}},
+    {"{ $P; $P; } <$I", {"ByteOrderMarkBeforeFirstRow", "\xEF\xBB\xBF" "1 2 3 4 5\n6 7 8 9 10\n",
+     prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n", 0, ""}},
     {"{ $P; $P; } <$I", {"DecimalCommaForFifthMark", "1 2 3 4 12,5 6\n12.5\n6 7 8 9 10\n",
      prompts(1, 5) + arv + prompt(5) + "9\n" + prompts(1, 5) + "24\n", 0, ""}},
     {"{ $P; $P; cat; } <$I", {"RejectionsBeforeMarks", "abc\n25 1 2 3 4 5 6\n7 8 9 10 11\n",

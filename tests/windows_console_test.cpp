@@ -447,6 +447,25 @@ INSTANTIATE_TEST_SUITE_P(Sessions, AloneOnConsole, testing::Values(
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
+// A line longer than one read of the wait (64 characters) typed at the
+// question comes to the program in pieces: the window stays until its Enter,
+// and the status is still the run's.
+TEST_F(WindowsConsole, AloneLongLineAtTheWait)
+{
+    start(true);
+    std::string expected;
+    ASSERT_TRUE(
+        plays({{L"18\r", "18\n" + prompt(2)}, {L"\x1a\r", "^Z\n\nSisend sai otsa enne viiendat hinnet\n" + question}},
+              expected));
+    type(std::wstring(150, L'x'));
+    expected += std::string(150, 'x');
+    ASSERT_TRUE(shows(expected)) << screen();
+    EXPECT_TRUE(waits()) << screen();
+    type(L"\r");
+    EXPECT_EQ(ended(), 1U);
+    EXPECT_EQ(screen(), expected + "\n");
+}
+
 // ---- Alone on its console with one stream redirected.
 
 // Input from a file: no one is at the window to read a question.

@@ -1,0 +1,39 @@
+@echo off
+rem Scores every row of a marks file: drop the file on this one in Explorer,
+rem or run "hinda.bat FILE" in cmd. hinded.exe beside this file scores a row
+rem a run and leaves the file just after what it used, so each run takes the
+rem next row, until one finds the input at its end.
+rem Only ASCII is written here: cmd shows these bytes in the console's OEM
+rem code page, where an Estonian letter could show as another.
+setlocal EnableExtensions DisableDelayedExpansion
+set "programm=%~dp0hinded.exe"
+if "%~1"=="" (
+    echo Lohista hinnete fail faili %~nx0 peale, cmd-s: %~nx0 hinded.txt
+    call :oota
+    exit /b 1
+)
+if not exist "%~1" goto puudub
+set ridu=0
+call :hinda <"%~1"
+echo.
+echo Hinnatud ridu: %ridu%
+echo Fail sai otsa: "Sisend sai otsa" kohe "Sisesta 1. hinne:" peale ei ole viga.
+call :oota
+exit /b 0
+
+:puudub
+echo Faili ei ole: "%~1"
+call :oota
+exit /b 1
+
+:hinda
+"%programm%"
+if errorlevel 1 exit /b
+set /a ridu+=1
+goto hinda
+
+rem The window closes when this ends.
+:oota
+echo Akna sulgemiseks vajuta Enter
+pause >nul
+exit /b
