@@ -407,12 +407,14 @@ const SharedRun shared_runs[] = {
 class SharedInput : public Scratch, public testing::WithParamInterface<SharedRun> {};
 
 // A batch file of these lines, `$P` the program, in the scratch directory.
+// The program comes as its first argument: cmd.exe reads a batch file in the
+// console's code page, not in the UTF-8 of a path beyond ASCII.
 std::string batch_file(const fs::path& dir, std::string lines)
 {
-    replace_all(lines, "$P", program());
+    replace_all(lines, "$P", "%1");
     replace_all(lines, "\n", "\r\n");
     std::ofstream(dir / "runs.bat", std::ios::binary) << "@echo off\r\n" << lines << "\r\n";
-    return in_quotes(dir / "runs.bat");
+    return in_quotes(dir / "runs.bat") + " $P";
 }
 
 TEST_P(SharedInput, NextReaderStartsAfterWhatRunConsumed)
@@ -465,8 +467,8 @@ fs::path drop_batch_file(const fs::path& dir)
 {
     const fs::path folder = dir / L"Hinded \u00fcle kahe"; // "marks over two"
     fs::create_directories(folder);
-    fs::copy_file(HINDED_PATH, folder / "hinded.exe");
-    fs::copy_file(HINDED_DROP_BATCH, folder / "hinda.bat");
+    fs::copy_file(from_utf8(HINDED_PATH), folder / "hinded.exe");
+    fs::copy_file(from_utf8(HINDED_DROP_BATCH), folder / "hinda.bat");
     return folder / "hinda.bat";
 }
 
@@ -479,9 +481,10 @@ TEST_P(EveryRow, OneRunEachUntilInputEnds)
 {
     const auto& [rows, loop] = GetParam();
     if (loop == Loop::OwnBatchFile) {
-        std::ofstream(dir / "score.bat", std::ios::binary) << "@echo off\r\n:next\r\n"
-                                                           << program() << "\r\nif not errorlevel 1 goto next\r\n";
-        const Outcome outcome = run(in_quotes(dir / "score.bat") + " <$I", rows.input);
+        // The program as the first argument, as in batch_file().
+        std::ofstream(dir / "score.bat", std::ios::binary)
+            << "@echo off\r\n:next\r\n%1\r\nif not errorlevel 1 goto next\r\n";
+        const Outcome outcome = run(in_quotes(dir / "score.bat") + " $P <$I", rows.input);
         EXPECT_EQ(outcome.out, on_this_platform(rows.out));
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.err, on_this_platform(otsas));
