@@ -12,11 +12,19 @@ if "%~1"=="" (
     call :oota
     exit /b 1
 )
+if not exist "%programm%" goto programmita
 if not exist "%~1" goto puudub
 set ridu=0
 call :hinda <"%~1"
+set staatus=%errorlevel%
 echo.
 echo Hinnatud ridu: %ridu%
+rem 1 is the run that found the input at its end; anything else is a fault.
+if not "%staatus%"=="1" (
+    echo Viga: hinded.exe andis staatuse %staatus%
+    call :oota
+    exit /b 1
+)
 echo Fail sai otsa: "Sisend sai otsa" kohe "Sisesta 1. hinne:" peale ei ole viga.
 call :oota
 exit /b 0
@@ -26,9 +34,16 @@ echo Faili ei ole: "%~1"
 call :oota
 exit /b 1
 
+rem Copied away from the folder of hinded.exe.
+:programmita
+echo Programmi ei ole: "%programm%"
+call :oota
+exit /b 1
+
+rem Any status but 0 ends the loop: a negative one, as of a crash, too.
 :hinda
 "%programm%"
-if errorlevel 1 exit /b
+if %errorlevel% neq 0 exit /b %errorlevel%
 set /a ridu+=1
 goto hinda
 

@@ -19,8 +19,8 @@ namespace {
 // Standard input when it is a file on disk, read from the file itself. The C
 // runtime reads it in text mode, CR LF made LF, so what it has read ahead is
 // no count of bytes in the file; and how it translates depends on flags a
-// parent program may hand down, measured under wine: a CR at the end of a
-// block is kept back inside the C runtime, out of sight. Here the bytes come
+// parent program may hand down, as measured with wine's C runtime: a CR at
+// the end of a block is kept back inside the C runtime, out of sight. Here the bytes come
 // as they are, in blocks, which mark entry reads as the same text (a CR is
 // white space like the LF it comes with), and a Ctrl-Z ends the input there,
 // as in text mode. So the offset of the first unread byte is known exactly.
@@ -92,9 +92,16 @@ void read_disk_file_itself()
 // put its offset back just after the last character the run consumed, as C
 // stdio does at exit, so that whatever reads the same file next (another run,
 // a script) starts where this run stopped. A pipe or a terminal cannot be
-// wound back; there the seek fails and nothing changes.
+// wound back; there the seek fails and nothing changes. On Windows only a file
+// on disk, which DiskFile reads, is wound back: a console and a pipe stay with
+// the C runtime, untouched, as nothing documents what a seek does to them.
 void leave_unread_input()
 {
+#ifdef _WIN32
+    if (GetFileType(GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_DISK) {
+        return;
+    }
+#endif
     std::streambuf& input = *std::cin.rdbuf();
     const std::streampos unread = input.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
     if (unread != std::streampos(-1)) {

@@ -384,17 +384,16 @@ const SharedRun shared_runs[] = {
      on_this_platform(prompts(1, 5) + "9\n" + prompt(1) + "\n") + "\x1a" "6 7 8 9 10\r\n", 0, on_this_platform(otsas)}},
     {"$P\nmore", {"CtrlZRightAfterFifthMark", "1 2 3 4 5\x1a\r\n",
      on_this_platform(prompts(1, 5) + "9\n") + "\x1a\r\n", 0, ""}},
-    // A CR LF torn apart where the first read of the C runtime ends and the
-    // next begins: 4095 bytes here, the stream's buffer less one. The line
-    // ends come at every other byte around there, so that one is torn
-    // whether that size is even or odd. (The rest is short: more pages a
-    // long one, even into a file.)
-    {"$P\nmore", {"LineEndTornBetweenReadsEven", std::string(4061, ' ') + "1 2 3 4 5" + line_ends(15) + "end",
-     on_this_platform(prompts(1, 5) + "9\n") + line_ends(15) + "end", 0, ""}},
-    {"$P\nmore", {"LineEndTornBetweenReadsOdd", std::string(4060, ' ') + "1 2 3 4 5" + line_ends(15) + "end",
-     on_this_platform(prompts(1, 5) + "9\n") + line_ends(15) + "end", 0, ""}},
-    // Past the first block the C runtime reads, and past a block of the
-    // program's own look back.
+    // Across the 4096-byte blocks the program reads a file in: a CR LF, a
+    // mark, and a Ctrl-Z that only the second block holds. (The rest is
+    // short: more pages a long one, even into a file.)
+    {"$P\nmore", {"LineEndTornBetweenBlocks", std::string(4086, ' ') + "1 2 3 4 5\r\nend",
+     on_this_platform(prompts(1, 5) + "9\n") + "\r\nend", 0, ""}},
+    {"$P\nmore", {"MarkTornBetweenBlocks", std::string(4086, ' ') + "1 2 3 4 17.5\r\nend",
+     on_this_platform(prompts(1, 5) + "9\n") + "\r\nend", 0, ""}},
+    {"$P\n$P\nmore", {"CtrlZInSecondBlock", "1 2 3 4 5\r\n" + std::string(5000, ' ') + "\x1a" "6 7 8 9 10\r\n",
+     on_this_platform(prompts(1, 5) + "9\n" + prompt(1) + "\n") + "\x1a" "6 7 8 9 10\r\n", 0, on_this_platform(otsas)}},
+    // Many blocks on.
     {"$P\n$P", {"MarksAfterLongGap", line_ends(40000) + "1 2 3 4 5\r\n6 7 8 9 10\r\n",
      on_this_platform(prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n"), 0, ""}},
     {"$P\n$P\nmore", {"LongLineThrownAway", std::string(150000, 'x') + "\r\n1 2 3 4 5\r\n6 7 8 9 10\r\nend\r\n",
@@ -508,8 +507,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, EveryRow,
                                     (std::get<1>(test.param) == Loop::OwnBatchFile ? "_own" : "_drop");
                          });
 
-// The drop batch file started with no file, or with one that is not there:
-// one line that says what to do, the wait, and no run.
+// The drop batch file started with no file, with one that is not there, or
+// with no hinded.exe beside it: one line that says what to do, the wait,
+// and no run.
 TEST_F(ProgramRun, DropBatchFileWithoutFile)
 {
     const std::string batch = in_quotes(drop_batch_file(dir));
@@ -521,6 +521,19 @@ TEST_F(ProgramRun, DropBatchFileWithoutFile)
 
     outcome = run(batch + " \"puudub.txt\" <nul");
     EXPECT_EQ(outcome.out, on_this_platform("Faili ei ole: \"puudub.txt\"\nAkna sulgemiseks vajuta Enter\n"));
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 1);
+
+    // Copied away from hinded.exe: it names the program it looked for, here
+    // in a folder of the scratch directory, whose path ends the line.
+    fs::create_directories(dir / "ilma");
+    fs::copy_file(from_utf8(HINDED_DROP_BATCH), dir / "ilma" / "hinda.bat");
+    std::ofstream(dir / "read.txt", std::ios::binary) << "1 2 3 4 5\r\n";
+    outcome = run(in_quotes(dir / "ilma" / "hinda.bat") + " " + in_quotes(dir / "read.txt") + " <nul");
+    const std::string start = "Programmi ei ole: \"";
+    const std::string end = on_this_platform("\\ilma\\hinded.exe\"\nAkna sulgemiseks vajuta Enter\n");
+    EXPECT_EQ(outcome.out.substr(0, start.size()), start) << outcome.out;
+    EXPECT_TRUE(outcome.out.ends_with(end)) << outcome.out;
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 1);
 }
