@@ -60,10 +60,12 @@ prompts='Sisesta 1. hinne: Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne:
 version=$(dpkg-deb -f "$package" Version)
 changelog=$(gzip -dc "$scratch/root/usr/share/doc/hinded/changelog.gz" | sed -n 1p)
 [[ $changelog == "hinded ($version) "* ]] || fail "the changelog starts: $changelog"
-# The manual page is dated as the changelog's first entry.
+# The manual page is dated as the changelog's first entry, the day as it is
+# written there ("Sun, 20 Dec 2026 13:00:00 +0000"), whatever its offset.
 released=$(gzip -dc "$scratch/root/usr/share/doc/hinded/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)
+day=$(sed 's/^[A-Za-z]*, *\([0-9]* [A-Za-z]* [0-9]*\) .*/\1/' <<<"$released")
 title=$(gzip -dc "$scratch/root/usr/share/man/man1/hinded.1.gz" | grep '^\.TH ')
-[[ $title == ".TH HINDED 1 $(date -u -d "$released" +%F) \"hinded $version\" "* ]] ||
+[[ $title == ".TH HINDED 1 $(date -u -d "$day" +%F) \"hinded $version\" "* ]] ||
     fail "the manual page's title: $title, for the release of $released"
 
 warnings=$(man --warnings -l "$scratch/root/usr/share/man/man1/hinded.1.gz" 2>&1 >/dev/null)

@@ -136,6 +136,7 @@ if ((EUID != 0)); then
     no_other_user="it needs root"
 elif ! no_other_user=$(setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>&1); then
     no_other_user=${no_other_user##*setpriv: }
+    no_other_user=${no_other_user:-setpriv cannot become nobody}
 elif [[ $reprotest_tmp == /proc/* ]]; then
     no_other_user="without a mount namespace, reprotest's tree, whose path has a blank, is named under /proc,"
     no_other_user+=" which only $(id -un) can follow"
@@ -400,6 +401,8 @@ else
     fail "scripts/release --source-date-epoch=$other_time"
 fi
 wait "$lintian_check" || failed=1
+# (the descriptor that names reprotest's tree would keep the tmpfs busy)
+[[ -z ${tmp_dir:-} ]] || exec {tmp_dir}<&-
 if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
     umount "$other_fs"
 fi

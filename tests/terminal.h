@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -29,11 +28,13 @@ protected:
     // /dev/pts): then the test is skipped, and says why.
     void SetUp() override
     {
-        const int probe = posix_openpt(O_RDWR | O_NOCTTY);
-        if (probe < 0) {
-            GTEST_SKIP() << "no pseudo-terminal here: posix_openpt: " << std::strerror(errno);
+        int master = -1;
+        int slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            GTEST_SKIP() << "no pseudo-terminal here: openpty: " << std::strerror(errno);
         }
-        close(probe);
+        close(master);
+        close(slave);
     }
 
     void TearDown() override
@@ -135,6 +136,9 @@ protected:
     // Whether the program has not ended yet.
     bool running()
     {
+        if (pid_ <= 0) {
+            return false; // never started
+        }
         if (!waited_ && waitpid(pid_, &status_, WNOHANG) == pid_) {
             waited_ = true;
         }
@@ -146,6 +150,10 @@ protected:
     // fails the test, which so ends in its own time, not the test runner's.
     int finish(int patience = 10)
     {
+        if (pid_ <= 0) {
+            ADD_FAILURE() << "no program was started";
+            return -1;
+        }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(patience);
         while (running() && std::chrono::steady_clock::now() < deadline) {
             read_some(1);

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -32,15 +31,17 @@ int main(int argc, char** argv)
     // A system may have no pseudo-terminal to give (a chroot without
     // /dev/pts). The program then runs without one, so without a console,
     // and is told why, to skip what needs the console and say so.
-    const int probe = posix_openpt(O_RDWR | O_NOCTTY);
-    if (probe < 0) {
-        const std::string why = std::string("posix_openpt: ") + std::strerror(errno);
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        const std::string why = std::string("openpty: ") + std::strerror(errno);
         setenv("HINDED_NO_TERMINAL", why.c_str(), 1);
         execvp(argv[1], argv + 1);
         std::perror(argv[1]);
         return 127;
     }
-    close(probe);
+    close(master);
+    close(slave);
 
     // forkpty puts the terminal on all three streams: keep the two to restore.
     const int out = dup(STDOUT_FILENO);
