@@ -501,6 +501,54 @@ TEST_F(WindowsConsole, AloneErrorsToNulStillWaits)
     EXPECT_EQ(ended(), 0U);
 }
 
+// ---- Standard input a pipe, which wine's cmd cannot give (it makes a
+// temporary file of one). The program reads a pipe through the C runtime,
+// as before files had a reader of their own: the run scores the first row,
+// and takes the rest with it, which no seek can give back to a pipe.
+TEST(Pipe, RunScoresFirstRowAndTakesTheRest)
+{
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE reader = nullptr;
+    HANDLE writer = nullptr;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, &inherited, 0));
+    SetHandleInformation(writer, HANDLE_FLAG_INHERIT, 0);
+    const std::string rows = "1 2 3 4 5\r\n6 7 8 9 10\r\n";
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(writer, rows.data(), static_cast<DWORD>(rows.size()), &written, nullptr));
+    CloseHandle(writer);
+
+    const std::wstring out_path = temp_file(L"out");
+    const HANDLE out =
+        CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = reader;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + program_path() + L"\"";
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
+    CloseHandle(out);
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, static_cast<DWORD>(patience / 1ms)), WAIT_OBJECT_0);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+
+    // The writer is closed: a pipe with nothing left in it answers at once.
+    char rest[64];
+    DWORD got = 0;
+    const bool left = ReadFile(reader, rest, sizeof rest, &got, nullptr) && got > 0;
+    CloseHandle(reader);
+    EXPECT_EQ(slurp(out_path), prompt(1) + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "9\r\n");
+    DeleteFileW(out_path.c_str());
+    EXPECT_EQ(status, 0U);
+    EXPECT_FALSE(left) << std::string(rest, got);
+}
+
 // ---- What Windows shows under Properties > Details: each string looked up
 // as Explorer looks it up, through the language and code page of the
 // resource's Translation entry.

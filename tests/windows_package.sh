@@ -3,8 +3,9 @@
 # very program the tests ran, a guide that every Notepad shows right (UTF-8
 # with a byte order mark, CR LF line ends) and that names every line the
 # program can write, the copyright, and the batch file that scores a dropped
-# file (ASCII, which every console code page shows alike, and CR LF). The scratch directory is removed when
-# every check passes and kept for a look when one fails.
+# file (ASCII, which every console code page shows alike, and CR LF). The
+# scratch directory is removed when every check passes and kept for a look
+# when one fails.
 #
 # windows_package.sh CPACK BUILD_DIR PROGRAM SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
