@@ -4,7 +4,7 @@
 set(sources src/main.cpp src/hinne.cpp src/hinne.h)
 set(test_sources tests/mark_entry_test.cpp tests/program_test.cpp tests/terminal_test.cpp tests/console_test.cpp
                  tests/console/with_console.cpp tests/windows_console_test.cpp tests/armv7_probe.cpp tests/feed.h
-                 tests/terminal.h)
+                 tests/terminal.h tests/pseudo_terminal.h)
 set(fuzz_sources fuzz/mark_entry_fuzz.cpp)
 
 include(${CMAKE_CURRENT_LIST_DIR}/find_tool.cmake)

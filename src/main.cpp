@@ -20,10 +20,11 @@ namespace {
 // runtime reads it in text mode, CR LF made LF, so what it has read ahead is
 // no count of bytes in the file; and how it translates depends on flags a
 // parent program may hand down, as measured with wine's C runtime: a CR at
-// the end of a block is kept back inside the C runtime, out of sight. Here the bytes come
-// as they are, in blocks, which mark entry reads as the same text (a CR is
-// white space like the LF it comes with), and a Ctrl-Z ends the input there,
-// as in text mode. So the offset of the first unread byte is known exactly.
+// the end of a block is kept back inside the C runtime, out of sight. Here
+// the bytes come as they are, in blocks, which mark entry reads as the same
+// text (a CR is white space like the LF it comes with), and a Ctrl-Z ends
+// the input there, as in text mode. So the offset of the first unread byte
+// is known exactly.
 class DiskFile : public std::streambuf {
 public:
     explicit DiskFile(HANDLE file) : file_(file) {}
@@ -73,6 +74,12 @@ private:
     off_type read_ = 0; // bytes of the block, those after a Ctrl-Z too
     bool ended_ = false;
 };
+
+// Whether standard input is a file on disk, which DiskFile reads.
+bool input_is_disk_file()
+{
+    return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK;
+}
 #endif
 
 // On Windows a file on disk is read through DiskFile; a console and a pipe
@@ -80,9 +87,8 @@ private:
 void read_disk_file_itself()
 {
 #ifdef _WIN32
-    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    if (GetFileType(input) == FILE_TYPE_DISK) {
-        static DiskFile file(input);
+    if (input_is_disk_file()) {
+        static DiskFile file(GetStdHandle(STD_INPUT_HANDLE));
         std::cin.rdbuf(&file);
     }
 #endif
@@ -98,7 +104,7 @@ void read_disk_file_itself()
 void leave_unread_input()
 {
 #ifdef _WIN32
-    if (GetFileType(GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_DISK) {
+    if (!input_is_disk_file()) {
         return;
     }
 #endif

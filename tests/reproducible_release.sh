@@ -78,19 +78,20 @@ clone() {
 # whatever the umask.
 other_fs=$scratch/tmpfs
 mkdir -p "$other_fs"
+file_systems="one file system"
 if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
     mount -t tmpfs -o size=2g,mode=0755 hinded-release-test "$other_fs"
     file_systems="two file systems"
-elif ((EUID == 0)); then
-    not_tried "another file system: the other builds lie in this build tree, not on a tmpfs" \
-               "no mount namespace: ${no_namespace##*unshare: }"
-    file_systems="one file system"
 else
-    not_tried "another file system: the other builds lie in this build tree, not on a tmpfs" "it needs root"
-    file_systems="one file system"
+    why="it needs root"
+    ((EUID != 0)) || why="no mount namespace: ${no_namespace##*unshare: }"
+    not_tried "another file system: the other builds lie in this build tree, not on a tmpfs" "$why"
 fi
 mkdir -p "$other_fs/tmp"
 
+as_nobody() {
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+}
 # closed_to_nobody DIR: the first directory on the way from / to DIR that the
 # user nobody cannot enter, if any.
 closed_to_nobody() {
@@ -101,7 +102,7 @@ closed_to_nobody() {
         dir=$(dirname "$dir")
     done
     for dir in / "${way[@]}"; do
-        setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$dir" || { echo "$dir"; return; }
+        as_nobody test -x "$dir" || { echo "$dir"; return; }
     done
 }
 # reprotest's builds lie in the tmpfs's tmp. reprotest splits its testbed's
@@ -134,7 +135,7 @@ reprotest_tmp=${reprotest_tmp:-$other_fs/tmp}
 no_other_user=
 if ((EUID != 0)); then
     no_other_user="it needs root"
-elif ! no_other_user=$(setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>&1); then
+elif ! no_other_user=$(as_nobody true 2>&1); then
     no_other_user=${no_other_user##*setpriv: }
     no_other_user=${no_other_user:-setpriv cannot become nobody}
 elif [[ $reprotest_tmp == /proc/* ]]; then

@@ -4,14 +4,14 @@
 // A program run on a pseudo-terminal of its own, as a user at a terminal runs
 // it: what it writes to the terminal is read back, keys are typed into it.
 
+#include "pseudo_terminal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,17 +24,12 @@
 
 class Terminal : public testing::Test {
 protected:
-    // A system may have no pseudo-terminal to give (a chroot without
-    // /dev/pts): then the test is skipped, and says why.
+    // Skipped, saying why, where the system gives no pseudo-terminal.
     void SetUp() override
     {
-        int master = -1;
-        int slave = -1;
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-            GTEST_SKIP() << "no pseudo-terminal here: openpty: " << std::strerror(errno);
+        if (const std::string why = no_pseudo_terminal(); !why.empty()) {
+            GTEST_SKIP() << "no pseudo-terminal here: " << why;
         }
-        close(master);
-        close(slave);
     }
 
     void TearDown() override
@@ -146,8 +141,8 @@ protected:
     }
 
     // Reads the rest of what the program writes and returns its exit status.
-    // A program that has not ended within `patience` seconds is killed and
-    // fails the test, which so ends in its own time, not the test runner's.
+    // A program that has not ended within `patience` seconds fails the test,
+    // which so ends in its own time, not the test runner's.
     int finish(int patience = 10)
     {
         if (pid_ <= 0) {
@@ -159,9 +154,7 @@ protected:
             read_some(1);
         }
         if (running()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status_, 0);
-            waited_ = true;
+            // (TearDown kills it)
             ADD_FAILURE() << "the program had not ended " << patience << " s after it was to end: " << written();
             return -1;
         }

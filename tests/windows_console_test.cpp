@@ -79,6 +79,20 @@ std::string slurp(const std::wstring& path)
     return bytes;
 }
 
+// Starts the program with these standard streams, which it inherits.
+bool start_program(HANDLE in, HANDLE out, HANDLE err, PROCESS_INFORMATION& process)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    std::wstring command = L"\"" + program_path() + L"\"";
+    return CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) !=
+           FALSE;
+}
+
 std::string prompt(int k)
 {
     return "Sisesta " + std::to_string(k) + ". hinne: ";
@@ -179,15 +193,7 @@ protected:
         const auto handle = [&](Stream stream, HANDLE console) {
             return stream == Stream::console ? console : stream == Stream::file ? file_ : nul;
         };
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = handle(in, input_);
-        startup.hStdOutput = handle(out, output_);
-        startup.hStdError = handle(err, output_);
-        std::wstring command = L"\"" + program_path() + L"\"";
-        ASSERT_TRUE(
-            CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process_))
+        ASSERT_TRUE(start_program(handle(in, input_), handle(out, output_), handle(err, output_), process_))
             << GetLastError();
         if (nul != INVALID_HANDLE_VALUE) {
             CloseHandle(nul);
@@ -521,16 +527,8 @@ TEST(Pipe, RunScoresFirstRowAndTakesTheRest)
     const HANDLE out =
         CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(out, INVALID_HANDLE_VALUE);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = reader;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
     PROCESS_INFORMATION process{};
-    std::wstring command = L"\"" + program_path() + L"\"";
-    ASSERT_TRUE(
-        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
+    ASSERT_TRUE(start_program(reader, out, out, process)) << GetLastError();
     CloseHandle(out);
     ASSERT_EQ(WaitForSingleObject(process.hProcess, static_cast<DWORD>(patience / 1ms)), WAIT_OBJECT_0);
     DWORD status = 0;

@@ -11,10 +11,11 @@
 // test's output does. The drawing is read and thrown away: unread, it would
 // fill the terminal and stop wine.
 
+#include "../pseudo_terminal.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include <poll.h>
@@ -28,20 +29,14 @@ int main(int argc, char** argv)
         std::fputs("usage: with_console PROGRAM [ARGUMENT...]\n", stderr);
         return 2;
     }
-    // A system may have no pseudo-terminal to give (a chroot without
-    // /dev/pts). The program then runs without one, so without a console,
-    // and is told why, to skip what needs the console and say so.
-    int master = -1;
-    int slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-        const std::string why = std::string("openpty: ") + std::strerror(errno);
+    // Without a pseudo-terminal the program runs without a console, and is
+    // told why, to skip what needs the console and say so.
+    if (const std::string why = no_pseudo_terminal(); !why.empty()) {
         setenv("HINDED_NO_TERMINAL", why.c_str(), 1);
         execvp(argv[1], argv + 1);
         std::perror(argv[1]);
         return 127;
     }
-    close(master);
-    close(slave);
 
     // forkpty puts the terminal on all three streams: keep the two to restore.
     const int out = dup(STDOUT_FILENO);
