@@ -1,194 +1,8 @@
 #include "hinne.h"
+#include "system.h"
 
 #include <iostream>
 #include <optional>
-
-#ifdef _WIN32
-#include <algorithm>
-#include <streambuf>
-#ifndef NOMINMAX
-#define NOMINMAX // no min and max macros from windows.h
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
-
-namespace {
-
-#ifdef _WIN32
-// Standard input when it is a file on disk, read from the file itself. The C
-// runtime reads it in text mode, CR LF made LF, so what it has read ahead is
-// no count of bytes in the file; and how it translates depends on flags a
-// parent program may hand down, as measured with wine's C runtime: a CR at
-// the end of a block is kept back inside the C runtime, out of sight. Here
-// the bytes come as they are, in blocks, which mark entry reads as the same
-// text (a CR is white space like the LF it comes with), and a Ctrl-Z ends
-// the input there, as in text mode. So the offset of the first unread byte
-// is known exactly.
-class DiskFile : public std::streambuf {
-public:
-    explicit DiskFile(HANDLE file) : file_(file) {}
-
-protected:
-    int_type underflow() override
-    {
-        if (!ended_) {
-            DWORD got = 0;
-            if (!ReadFile(file_, block_, sizeof block_, &got, nullptr)) {
-                throw std::ios_base::failure("ReadFile"); // the stream's bad state
-            }
-            read_ = got;
-            char* const end = std::find(block_, block_ + got, '\x1a');
-            ended_ = end != block_ + got || got == 0;
-            setg(block_, block_, end);
-        }
-        return gptr() == egptr() ? traits_type::eof() : traits_type::to_int_type(*gptr());
-    }
-
-    // Where the run stands: the file's offset less the bytes read ahead.
-    pos_type seekoff(off_type off, std::ios_base::seekdir way, std::ios_base::openmode /*which*/) override
-    {
-        LARGE_INTEGER at{};
-        if (off != 0 || way != std::ios_base::cur || !SetFilePointerEx(file_, {}, &at, FILE_CURRENT)) {
-            return pos_type(off_type(-1));
-        }
-        return pos_type(at.QuadPart - (read_ - (gptr() - eback())));
-    }
-
-    pos_type seekpos(pos_type pos, std::ios_base::openmode /*which*/) override
-    {
-        LARGE_INTEGER at{};
-        at.QuadPart = off_type(pos);
-        if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN)) {
-            return pos_type(off_type(-1));
-        }
-        read_ = 0;
-        ended_ = false;
-        setg(block_, block_, block_);
-        return pos;
-    }
-
-private:
-    HANDLE file_;
-    char block_[4096]{};
-    off_type read_ = 0; // bytes of the block, those after a Ctrl-Z too
-    bool ended_ = false;
-};
-
-// Whether standard input is a file on disk, which DiskFile reads.
-bool input_is_disk_file()
-{
-    return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK;
-}
-#endif
-
-// On Windows a file on disk is read through DiskFile; a console and a pipe
-// stay with the C runtime, which ends the input at Ctrl-Z there as well.
-void read_disk_file_itself()
-{
-#ifdef _WIN32
-    if (input_is_disk_file()) {
-        static DiskFile file(GetStdHandle(STD_INPUT_HANDLE));
-        std::cin.rdbuf(&file);
-    }
-#endif
-}
-
-// The input stream reads ahead a whole block. When standard input is a file,
-// put its offset back just after the last character the run consumed, as C
-// stdio does at exit, so that whatever reads the same file next (another run,
-// a script) starts where this run stopped. A pipe or a terminal cannot be
-// wound back; there the seek fails and nothing changes. On Windows only a file
-// on disk, which DiskFile reads, is wound back: a console and a pipe stay with
-// the C runtime, untouched, as nothing documents what a seek does to them.
-void leave_unread_input()
-{
-#ifdef _WIN32
-    if (!input_is_disk_file()) {
-        return;
-    }
-#endif
-    std::streambuf& input = *std::cin.rdbuf();
-    const std::streampos unread = input.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
-    if (unread != std::streampos(-1)) {
-        input.pubseekpos(unread, std::ios_base::in);
-    }
-}
-
-#ifdef _WIN32
-// A console shows each byte by its output code page, which starts as the OEM
-// one (775 in Estonia, 850, 437), where the 0xF5 of "või" is no õ. In
-// Windows-1257, the Estonian code page, it is. The code page belongs to the
-// console, which the shell and every program on it share, and it outlives the
-// program that set it: so the run puts back the one it found, at every end.
-// 0 while the run has not changed it.
-UINT code_page_found = 0;
-
-void give_back_code_page()
-{
-    if (code_page_found != 0) {
-        SetConsoleOutputCP(code_page_found);
-    }
-}
-
-// Ctrl-C, Ctrl-Break and closing the window end the process in the middle of
-// the run: give the code page back, then let Windows end it as it would.
-BOOL WINAPI on_console_event(DWORD /*event*/)
-{
-    give_back_code_page();
-    return FALSE;
-}
-#endif
-
-// Only output to a console changes: the bytes stay the same, files and pipes
-// get them as they are, and standard input's code page is left alone. Where
-// the code page cannot be set, the run goes on with the one there is.
-void use_estonian_code_page()
-{
-#ifdef _WIN32
-    DWORD mode = 0;
-    const UINT found = GetConsoleOutputCP();
-    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && found != 0 && SetConsoleOutputCP(1257)) {
-        code_page_found = found;
-        SetConsoleCtrlHandler(on_console_event, TRUE);
-    }
-#endif
-}
-
-// Started by a double-click, the program gets a console window of its own,
-// which Windows closes the moment the program ends, before the judge has read
-// the result or the message. Only there (the program alone on its console,
-// with standard input and output on it) the window is kept until Enter.
-// Started from a shell, or with input or output redirected, the run ends as
-// it does everywhere else. Either way the console gets its code page back.
-int end_at_console(int status)
-{
-#ifdef _WIN32
-    DWORD processes[2];
-    DWORD mode = 0;
-    const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
-    if (GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(console, &mode) &&
-        GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
-        std::cout << "Akna sulgemiseks vajuta Enter\n" << std::flush;
-        // The Enter is read from the console itself, not through the C
-        // runtime, which may be at the end of its input after Ctrl-Z or hold
-        // the rest of the last line. Keys typed before the question are
-        // dropped, so that neither a second Enter typed in haste nor a line
-        // typed ahead closes the window unread.
-        FlushConsoleInputBuffer(console);
-        // Enter is a CR at the console; a long line comes in pieces.
-        wchar_t typed[64];
-        DWORD count = 0;
-        while (ReadConsoleW(console, typed, 64, &count, nullptr) && count > 0 &&
-               std::find(typed, typed + count, L'\r') == typed + count) {
-        }
-    }
-    give_back_code_page();
-#endif
-    return status;
-}
-
-} // namespace
 
 int main()
 {
@@ -196,8 +10,7 @@ int main()
     // blocks instead of one C stdio call per character, and a read error
     // shows as the input stream's bad state.
     std::ios_base::sync_with_stdio(false);
-    use_estonian_code_page();
-    read_disk_file_itself();
+    start_run();
 
     float summa = 0;
     float halvim = 20;
@@ -208,7 +21,7 @@ int main()
             leave_unread_input();
             std::cout << '\n' << std::flush; // ends the open prompt line
             std::cerr << (std::cin.bad() ? "Sisendit ei saanud lugeda\n" : "Sisend sai otsa enne viiendat hinnet\n");
-            return end_at_console(1);
+            return end_run(1);
         }
         summa += *hinne;
         if (*hinne < halvim) {
@@ -224,7 +37,7 @@ int main()
     std::cout << tulemus << '\n' << std::flush;
     if (!std::cout) {
         std::cerr << "Tulemust ei saanud kirjutada\n";
-        return end_at_console(1);
+        return end_run(1);
     }
-    return end_at_console(0);
+    return end_run(0);
 }

@@ -1,0 +1,52 @@
+#ifndef HINDED_SYSTEM_H
+#define HINDED_SYSTEM_H
+
+// What a run needs of the system it runs on: on Windows the console (its code
+// page, its window) and files read as they are; on POSIX little beyond what
+// the standard streams do. system_windows.cpp and system_posix.cpp each
+// give all of it; the build takes the one for its platform.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Before the first prompt: on Windows the console shows õ, and a file on
+// disk as standard input is read from the file itself.
+void start_run();
+
+// Leaves standard input just after the last character the run consumed, when
+// it is a file: whatever reads the same file next starts there.
+void leave_unread_input();
+
+// The run's end with `status`: where the run has a console window of its own
+// (a double-click, a file dropped on the program), that window is kept until
+// Enter. The console gets its code page back. Returns `status`.
+int end_run(int status);
+
+// For the row scorer.
+
+// The files named on the command line, as the system spells them (UTF-16 on
+// Windows, so that a name beyond the ANSI code page reaches the program).
+std::vector<std::filesystem::path> named_files(int argc, char** argv);
+
+// The program `name` in the folder of the program now running.
+std::filesystem::path program_beside(const std::string& name);
+
+// A byte that ends a text where it comes: Ctrl-Z on Windows, as its console
+// and its text files end there.
+std::optional<char> end_of_text();
+
+// How a run of another program ended.
+struct Finished {
+    bool started = false;
+    int status = 0;   // its exit status, or 128 and the signal that ended it
+    std::string left; // what it left unread of its input
+};
+
+// Runs `program` with `input` as its standard input, a file of its own, and
+// with this program's standard output and error. Its file offset shows what
+// the run left. `out` is flushed first by the caller.
+Finished run_with_input(const std::filesystem::path& program, const std::string& input);
+
+#endif

@@ -1,0 +1,287 @@
+#include "system.h"
+
+#include <algorithm>
+#include <iostream>
+#include <streambuf>
+
+#ifndef NOMINMAX
+#define NOMINMAX // no min and max macros from windows.h
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+// The C runtime's own parse of the command line in UTF-16, from msvcrt.dll,
+// which the program imports already (shell32's CommandLineToArgvW would
+// bring another DLL).
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expand, int* start);
+
+namespace {
+
+// Standard input when it is a file on disk, read from the file itself. The C
+// runtime reads it in text mode, CR LF made LF, so what it has read ahead is
+// no count of bytes in the file; and how it translates depends on flags a
+// parent program may hand down, as measured with wine's C runtime: a CR at
+// the end of a block is kept back inside the C runtime, out of sight. Here
+// the bytes come as they are, in blocks, which mark entry reads as the same
+// text (a CR is white space like the LF it comes with), and a Ctrl-Z ends
+// the input there, as in text mode. So the offset of the first unread byte
+// is known exactly.
+class DiskFile : public std::streambuf {
+public:
+    explicit DiskFile(HANDLE file) : file_(file) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (!ended_) {
+            DWORD got = 0;
+            if (!ReadFile(file_, block_, sizeof block_, &got, nullptr)) {
+                throw std::ios_base::failure("ReadFile"); // the stream's bad state
+            }
+            read_ = got;
+            char* const end = std::find(block_, block_ + got, '\x1a');
+            ended_ = end != block_ + got || got == 0;
+            setg(block_, block_, end);
+        }
+        return gptr() == egptr() ? traits_type::eof() : traits_type::to_int_type(*gptr());
+    }
+
+    // Where the run stands: the file's offset less the bytes read ahead.
+    pos_type seekoff(off_type off, std::ios_base::seekdir way, std::ios_base::openmode /*which*/) override
+    {
+        LARGE_INTEGER at{};
+        if (off != 0 || way != std::ios_base::cur || !SetFilePointerEx(file_, {}, &at, FILE_CURRENT)) {
+            return pos_type(off_type(-1));
+        }
+        return pos_type(at.QuadPart - (read_ - (gptr() - eback())));
+    }
+
+    pos_type seekpos(pos_type pos, std::ios_base::openmode /*which*/) override
+    {
+        LARGE_INTEGER at{};
+        at.QuadPart = off_type(pos);
+        if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN)) {
+            return pos_type(off_type(-1));
+        }
+        read_ = 0;
+        ended_ = false;
+        setg(block_, block_, block_);
+        return pos;
+    }
+
+private:
+    HANDLE file_;
+    char block_[4096]{};
+    off_type read_ = 0; // bytes of the block, those after a Ctrl-Z too
+    bool ended_ = false;
+};
+
+// Whether standard input is a file on disk, which DiskFile reads. A console
+// and a pipe stay with the C runtime, which ends the input at Ctrl-Z there
+// as well.
+bool input_is_disk_file()
+{
+    return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK;
+}
+
+// A console shows each byte by its output code page, which starts as the OEM
+// one (775 in Estonia, 850, 437), where the 0xF5 of "või" is no õ. In
+// Windows-1257, the Estonian code page, it is. The code page belongs to the
+// console, which the shell and every program on it share, and it outlives the
+// program that set it: so the run puts back the one it found, at every end.
+// 0 while the run has not changed it.
+UINT code_page_found = 0;
+
+void give_back_code_page()
+{
+    if (code_page_found != 0) {
+        SetConsoleOutputCP(code_page_found);
+    }
+}
+
+// Ctrl-C, Ctrl-Break and closing the window end the process in the middle of
+// the run: give the code page back, then let Windows end it as it would.
+BOOL WINAPI on_console_event(DWORD /*event*/)
+{
+    give_back_code_page();
+    return FALSE;
+}
+
+// Only output to a console changes: the bytes stay the same, files and pipes
+// get them as they are, and standard input's code page is left alone. Where
+// the code page cannot be set, the run goes on with the one there is.
+void use_estonian_code_page()
+{
+    DWORD mode = 0;
+    const UINT found = GetConsoleOutputCP();
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && found != 0 && SetConsoleOutputCP(1257)) {
+        code_page_found = found;
+        SetConsoleCtrlHandler(on_console_event, TRUE);
+    }
+}
+
+} // namespace
+
+void start_run()
+{
+    use_estonian_code_page();
+    if (input_is_disk_file()) {
+        static DiskFile file(GetStdHandle(STD_INPUT_HANDLE));
+        std::cin.rdbuf(&file);
+    }
+}
+
+// Only a file on disk, which DiskFile reads, is wound back: a console and a
+// pipe stay with the C runtime, untouched, as nothing documents what a seek
+// does to them.
+void leave_unread_input()
+{
+    if (!input_is_disk_file()) {
+        return;
+    }
+    std::streambuf& input = *std::cin.rdbuf();
+    const std::streampos unread = input.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    if (unread != std::streampos(-1)) {
+        input.pubseekpos(unread, std::ios_base::in);
+    }
+}
+
+// Started by a double-click, the program gets a console window of its own,
+// which Windows closes the moment the program ends, before the judge has read
+// the result or the message. Only there (the program alone on its console,
+// with standard input and output on it) the window is kept until Enter.
+// Started from a shell, or with input or output redirected, the run ends as
+// it does everywhere else. Either way the console gets its code page back.
+int end_run(int status)
+{
+    DWORD processes[2];
+    DWORD mode = 0;
+    const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+    if (GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(console, &mode) &&
+        GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+        std::cout << "Akna sulgemiseks vajuta Enter\n" << std::flush;
+        // The Enter is read from the console itself, not through the C
+        // runtime, which may be at the end of its input after Ctrl-Z or hold
+        // the rest of the last line. Keys typed before the question are
+        // dropped, so that neither a second Enter typed in haste nor a line
+        // typed ahead closes the window unread.
+        FlushConsoleInputBuffer(console);
+        // Enter is a CR at the console; a long line comes in pieces.
+        wchar_t typed[64];
+        DWORD count = 0;
+        while (ReadConsoleW(console, typed, 64, &count, nullptr) && count > 0 &&
+               std::find(typed, typed + count, L'\r') == typed + count) {
+        }
+    }
+    give_back_code_page();
+    return status;
+}
+
+std::vector<std::filesystem::path> named_files(int /*argc*/, char** /*argv*/)
+{
+    int count = 0;
+    wchar_t** arguments = nullptr;
+    wchar_t** environment = nullptr;
+    int start = 0;
+    if (__wgetmainargs(&count, &arguments, &environment, 0, &start) < 0 || count < 1) {
+        return {};
+    }
+    return {arguments + 1, arguments + count};
+}
+
+std::filesystem::path program_beside(const std::string& name)
+{
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (size < self.size()) {
+            self.resize(size);
+            break;
+        }
+        self.resize(self.size() * 2);
+    }
+    return std::filesystem::path(self).parent_path() / (name + ".exe");
+}
+
+std::optional<char> end_of_text()
+{
+    return '\x1a';
+}
+
+namespace {
+
+// A copy of a standard handle that the program started inherits, or none.
+HANDLE inheritable(DWORD which)
+{
+    const HANDLE handle = GetStdHandle(which);
+    HANDLE copy = nullptr;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+        return nullptr;
+    }
+    return copy;
+}
+
+// A file of the system's temporary folder, gone with its last handle
+// whatever happens, which the program started inherits.
+HANDLE temporary_file()
+{
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH];
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"rid", 0, name) == 0) {
+        return INVALID_HANDLE_VALUE;
+    }
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, &inherited,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DeleteFileW(name);
+    }
+    return file;
+}
+
+} // namespace
+
+Finished run_with_input(const std::filesystem::path& program, const std::string& input)
+{
+    Finished finished;
+    const HANDLE file = temporary_file();
+    if (file == INVALID_HANDLE_VALUE) {
+        return finished;
+    }
+    DWORD written = 0;
+    const bool ready = WriteFile(file, input.data(), static_cast<DWORD>(input.size()), &written, nullptr) &&
+                       written == input.size() && SetFilePointerEx(file, {}, nullptr, FILE_BEGIN);
+    const HANDLE out = inheritable(STD_OUTPUT_HANDLE);
+    const HANDLE err = inheritable(STD_ERROR_HANDLE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = file;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    std::wstring command = L"\"" + program.wstring() + L"\"";
+    PROCESS_INFORMATION process{};
+    if (ready && CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 0;
+        GetExitCodeProcess(process.hProcess, &status);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        finished.started = true;
+        finished.status = static_cast<int>(status);
+        char block[4096];
+        DWORD got = 0;
+        while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) {
+            finished.left.append(block, got);
+        }
+    }
+    for (const HANDLE handle : {out, err}) {
+        if (handle != nullptr) {
+            CloseHandle(handle);
+        }
+    }
+    CloseHandle(file);
+    return finished;
+}
