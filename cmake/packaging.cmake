@@ -25,20 +25,18 @@ if(WIN32)
     enable_language(RC)
     target_sources(hinded PRIVATE ${PROJECT_BINARY_DIR}/hinded.rc)
 
-    # The zip holds the very program the tests ran: stripped as it is linked,
-    # since CPack's strip would write a new time stamp into it.
+    # The zip holds the very programs the tests ran: stripped as they are
+    # linked, since CPack's strip would write a new time stamp into them.
     target_link_options(hinded PRIVATE -s)
+    target_link_options(hinda PRIVATE -s)
     set(CPACK_STRIP_FILES OFF)
-    install(TARGETS hinded RUNTIME DESTINATION .)
+    install(TARGETS hinded hinda RUNTIME DESTINATION .)
     # Beside it, files that Notepad opens by a double-click: a short guide
     # (UTF-8 with a byte order mark and CR LF line ends, so that every
     # Notepad shows õ and the lines right) and the copyright. The README is
     # for the source tree.
     install(FILES packaging/LOEMIND.txt DESTINATION .)
     install(FILES packaging/copyright DESTINATION . RENAME copyright.txt)
-    # A marks file dropped on it in Explorer is scored row by row by the
-    # program beside it.
-    install(FILES packaging/hinda.bat DESTINATION .)
     set(CPACK_GENERATOR ZIP)
     include(CPack)
     return()
@@ -63,11 +61,12 @@ math(EXPR day "${CMAKE_MATCH_1} + 100")
 string(SUBSTRING ${day} 1 2 day)
 set(HINDED_RELEASE_DATE ${CMAKE_MATCH_3}-${month}-${day})
 configure_file(doc/hinded.1.in hinded.1 @ONLY)
+configure_file(doc/hinda.1.in hinda.1 @ONLY)
 
 # Debian keeps manual pages and changelogs compressed, without a name or time
 # stamp in the gzip header, so that the same sources give the same package.
 set(compressed)
-foreach(source ${PROJECT_BINARY_DIR}/hinded.1 ${PROJECT_SOURCE_DIR}/packaging/changelog)
+foreach(source ${PROJECT_BINARY_DIR}/hinded.1 ${PROJECT_BINARY_DIR}/hinda.1 ${PROJECT_SOURCE_DIR}/packaging/changelog)
     get_filename_component(name ${source} NAME)
     set(output ${PROJECT_BINARY_DIR}/${name}.gz)
     add_custom_command(OUTPUT ${output}
@@ -77,8 +76,8 @@ foreach(source ${PROJECT_BINARY_DIR}/hinded.1 ${PROJECT_SOURCE_DIR}/packaging/ch
 endforeach()
 add_custom_target(compressed_documents ALL DEPENDS ${compressed})
 
-install(TARGETS hinded RUNTIME DESTINATION bin)
-install(FILES ${PROJECT_BINARY_DIR}/hinded.1.gz DESTINATION share/man/man1)
+install(TARGETS hinded hinda RUNTIME DESTINATION bin)
+install(FILES ${PROJECT_BINARY_DIR}/hinded.1.gz ${PROJECT_BINARY_DIR}/hinda.1.gz DESTINATION share/man/man1)
 install(FILES README.md packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION share/doc/hinded)
 install(FILES packaging/lintian-overrides DESTINATION share/lintian/overrides RENAME hinded)
 

@@ -262,8 +262,8 @@ Finished run_with_input(const std::filesystem::path& program, const std::string&
     startup.hStdError = err;
     std::wstring command = L"\"" + program.wstring() + L"\"";
     PROCESS_INFORMATION process{};
-    if (ready && CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                &startup, &process)) {
+    if (ready && CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                &process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD status = 0;
         GetExitCodeProcess(process.hProcess, &status);

@@ -30,6 +30,7 @@ file_list() {
 
 expected='drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/hinda
 -rwxr-xr-x root/root ./usr/bin/hinded
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
@@ -42,6 +43,7 @@ drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/hinded
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/hinda.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/hinded.1.gz'
 # The package also holds its top directory, as every package dpkg-deb makes.
 files=$(dpkg-deb -c "$package" | file_list '')
@@ -55,6 +57,12 @@ out=$(printf '18\n18.5\n17\n19\n17.5\n' | "$scratch/root/usr/bin/hinded" 2>"$scr
 prompts='Sisesta 1. hinne: Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne: Sisesta 5. hinne: '
 [[ $out == "${prompts}54" && $status == 0 && ! -s $scratch/err ]] ||
     fail "the packaged program wrote '$out' and '$(cat "$scratch/err")' with status $status"
+# The packaged row scorer finds the program beside it.
+printf '18 18.5 17 19 17.5\n1 2 3 4 5\n' >"$scratch/rows"
+out=$("$scratch/root/usr/bin/hinda" "$scratch/rows" 2>"$scratch/err") && status=0 || status=$?
+[[ $out == "Rida 1: ${prompts}54"$'\n'"Rida 2: ${prompts}9"$'\n'"Hinnatud ridu: 2"$'\n'"Vigaseid ridu ei ole" &&
+    $status == 0 && ! -s $scratch/err ]] ||
+    fail "the packaged row scorer wrote '$out' and '$(cat "$scratch/err")' with status $status"
 
 # The changelog and the manual page name the version of the package.
 version=$(dpkg-deb -f "$package" Version)
@@ -64,12 +72,13 @@ changelog=$(gzip -dc "$scratch/root/usr/share/doc/hinded/changelog.gz" | sed -n 
 # written there ("Sun, 20 Dec 2026 13:00:00 +0000"), whatever its offset.
 released=$(gzip -dc "$scratch/root/usr/share/doc/hinded/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)
 day=$(sed 's/^[A-Za-z]*, *\([0-9]* [A-Za-z]* [0-9]*\) .*/\1/' <<<"$released")
-title=$(gzip -dc "$scratch/root/usr/share/man/man1/hinded.1.gz" | grep '^\.TH ')
-[[ $title == ".TH HINDED 1 $(date -u -d "$day" +%F) \"hinded $version\" "* ]] ||
-    fail "the manual page's title: $title, for the release of $released"
-
-warnings=$(man --warnings -l "$scratch/root/usr/share/man/man1/hinded.1.gz" 2>&1 >/dev/null)
-[[ -z $warnings ]] || fail "man warns about the manual page:"$'\n'"$warnings"
+for page in hinded hinda; do
+    title=$(gzip -dc "$scratch/root/usr/share/man/man1/$page.1.gz" | grep '^\.TH ')
+    [[ $title == ".TH ${page^^} 1 $(date -u -d "$day" +%F) \"hinded $version\" "* ]] ||
+        fail "the manual page $page.1's title: $title, for the release of $released"
+    warnings=$(man --warnings -l "$scratch/root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man warns about the manual page $page.1:"$'\n'"$warnings"
+done
 
 lintian_clean "$package"
 finish

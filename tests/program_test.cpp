@@ -1,13 +1,13 @@
 // The built program, run as a user runs it: the bytes on standard input in,
 // the exact bytes on standard output and standard error and the exit status out.
 
+#include "scratch.h"
+#include "texts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -15,159 +15,9 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/wait.h>
 #endif
 
 namespace {
-
-namespace fs = std::filesystem;
-
-const std::string arv = "Hinne peab olema arv!\n";
-const std::string vahemik = "Hinne peab olema 0..20\n";
-const std::string murdosa = "Hinde murdosa peab olema 0.0 v\xF5i 0.5\n";
-const std::string otsas = "Sisend sai otsa enne viiendat hinnet\n";
-const std::string lugemisviga = "Sisendit ei saanud lugeda\n";
-const std::string kirjutusviga = "Tulemust ei saanud kirjutada\n";
-
-std::string prompt(int k)
-{
-    return "Sisesta " + std::to_string(k) + ". hinne: ";
-}
-
-std::string prompts(int from, int to)
-{
-    std::string text;
-    for (int k = from; k <= to; ++k) {
-        text += prompt(k);
-    }
-    return text;
-}
-
-struct Outcome {
-    std::string out;
-    std::string err;
-    int status;
-};
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
-// The commands are made in UTF-8, in which the build names the program, so
-// that a path beyond ASCII (Estonian letters in the checkout's folder)
-// reaches them whole on Windows too, where a narrow path or command is read
-// in the ANSI code page.
-fs::path from_utf8(const std::string& text)
-{
-    return std::u8string(text.begin(), text.end());
-}
-
-std::string in_quotes(const fs::path& path)
-{
-    const std::u8string name = path.u8string();
-    std::string text = "\"";
-    text.append(name.begin(), name.end());
-    text += '"';
-    return text;
-}
-
-// The program as the shell names it. Under wine the Linux file system is
-// drive Z:. A program built for another architecture runs under the
-// emulator the build names, a command whose words come quoted for the shell
-// (qemu-arm is told which processor to be).
-std::string program()
-{
-    const std::string path = HINDED_PATH;
-#ifdef _WIN32
-    if (path.front() == '/') {
-        return in_quotes(from_utf8("Z:" + path));
-    }
-#endif
-#ifdef HINDED_EMULATOR
-    return std::string(HINDED_EMULATOR) + " " + in_quotes(from_utf8(path));
-#else
-    return in_quotes(from_utf8(path));
-#endif
-}
-
-void replace_all(std::string& text, const std::string& what, const std::string& with)
-{
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
-        text.replace(at, what.size(), with);
-    }
-}
-
-#ifdef _WIN32
-// Whether wine itself failed in a run through cmd.exe, whatever the program
-// did (see run()): it did not start cmd.exe (_wsystem gives -1); cmd.exe
-// could not start the program, which it takes for an unknown command (9009);
-// or glibc's exit code on wine's Linux side tripped over itself as a process
-// ended.
-bool wine_failed(int status, const fs::path& err)
-{
-    const std::string text = slurp(err);
-    return status == -1 || (status == 9009 && text.rfind("Can't recognize '", 0) == 0) ||
-           text.find("Inconsistency detected by ld.so: dl-fini.c") != std::string::npos;
-}
-#endif
-
-// Each test runs the program in a scratch directory of its own, under the
-// test tree (TEST_TMPDIR, which CTest sets) and named after the test. It is
-// removed when the test passes and kept for a look when it fails.
-class Scratch : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        dir = fs::absolute(testing::TempDir()) / name;
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            fs::remove_all(dir);
-        }
-    }
-
-    // Runs `command` through the shell, in which `$P` is the program and `$I`
-    // a file holding `input`, with the output and errors collected in files
-    // unless the command sends them elsewhere.
-    Outcome run(std::string command, const std::string& input = "") const
-    {
-        const fs::path in = dir / "in";
-        std::ofstream(in, std::ios::binary) << input;
-        replace_all(command, "$P", program());
-        replace_all(command, "$I", in_quotes(in));
-        const fs::path out = dir / "out";
-        const fs::path err = dir / "err";
-#ifdef _WIN32
-        // cmd.exe takes the outermost quotes off a command line that starts with one.
-        // In UTF-16, as std::system would read the command in the ANSI code page.
-        const std::wstring line =
-            from_utf8("\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"").wstring();
-        int status = _wsystem(line.c_str());
-        // Now and then, when many wine processes start and end at once, wine
-        // itself fails. Those failures alone are said and the command run
-        // again, at most twice; a program that is really missing still fails.
-        for (int attempt = 1; attempt < 3 && wine_failed(status, err); ++attempt) {
-            std::cerr << "note: wine failed (status " << status << "); running the command again\n";
-            status = _wsystem(line.c_str());
-        }
-#else
-        const int raw = std::system(("(" + command + ") >" + in_quotes(out) + " 2>" + in_quotes(err)).c_str());
-        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-        return {slurp(out), slurp(err), status};
-    }
-
-    fs::path dir;
-};
 
 enum class Source { File, Pipe };
 
@@ -242,21 +92,6 @@ const Run runs[] = {
     {"LastNumberTooLarge", "1 2 3 4 1e39", prompts(1, 5) + arv + prompt(5) + "\n", 1, otsas},
 };
 // clang-format on
-
-// The bytes a text written with line feeds becomes on this platform: the
-// Windows C runtime writes a line feed in text mode as CR LF.
-std::string on_this_platform(const std::string& text)
-{
-#ifdef _WIN32
-    std::string bytes;
-    for (const char c : text) {
-        bytes += c == '\n' ? "\r\n" : std::string(1, c);
-    }
-    return bytes;
-#else
-    return text;
-#endif
-}
 
 class Program : public Scratch, public testing::WithParamInterface<std::tuple<Run, Source>> {};
 
@@ -427,116 +262,6 @@ TEST_P(SharedInput, NextReaderStartsAfterWhatRunConsumed)
 
 INSTANTIATE_TEST_SUITE_P(Runs, SharedInput, testing::ValuesIn(shared_runs),
                          [](const auto& test) { return std::string(test.param.run.name); });
-
-// Every row of a file, scored as the guide says: by the loop in a batch file
-// of one's own, started as `score.bat < rows.txt`, and by the batch file in
-// the zip, hinda.bat, given the file as a file dropped on it is given. The
-// loop runs the program until a run fails, which the last run does: it finds
-// the input at its end.
-struct RowFile {
-    const char* name;
-    std::string input;
-    std::string out; // of every run
-    int scored;      // rows
-};
-
-// clang-format off
-const RowFile row_files[] = {
-    {"WindowsLineEnds", "1 2 3 4 5\r\n6 7 8 9 10\r\n11 12 13 14 15\r\n",
-     prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n" + prompts(1, 5) + "39\n" + prompt(1) + "\n", 3},
-    {"LineFeeds", "1 2 3 4 5\n6 7 8 9 10\n", prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n" + prompt(1) + "\n", 2},
-    {"NoFinalLineBreak", "1 2 3 4 5\r\n6 7 8 9 10", prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n" + prompt(1) + "\n", 2},
-    {"CtrlZMidFile", "1 2 3 4 5\r\n\x1a" "6 7 8 9 10\r\n", prompts(1, 5) + "9\n" + prompt(1) + "\n", 1},
-    {"ByteOrderMark", "\xEF\xBB\xBF" "18 18.5 17 19 17.5\r\n6 7 8 9 10\r\n",
-     prompts(1, 5) + "54\n" + prompts(1, 5) + "24\n" + prompt(1) + "\n", 2},
-    {"RowWithRejection", "1 2 abc 3\r\n3 4 5\r\n6 7 8 9 10\r\n",
-     prompts(1, 3) + arv + prompts(3, 5) + "9\n" + prompts(1, 5) + "24\n" + prompt(1) + "\n", 2},
-    {"RowsFarApart", "1 2 3 4 5" + line_ends(30000) + "6 7 8 9 10" + line_ends(30000),
-     prompts(1, 5) + "9\n" + prompts(1, 5) + "24\n" + prompt(1) + "\n", 2},
-};
-// clang-format on
-
-enum class Loop { OwnBatchFile, DropBatchFile };
-
-class EveryRow : public Scratch, public testing::WithParamInterface<std::tuple<RowFile, Loop>> {};
-
-// The zip's batch file beside a copy of the program, in a folder whose path
-// has blanks and an Estonian letter, as a judge's folders have.
-fs::path drop_batch_file(const fs::path& dir)
-{
-    const fs::path folder = dir / L"Hinded \u00fcle kahe"; // "marks over two"
-    fs::create_directories(folder);
-    fs::copy_file(from_utf8(HINDED_PATH), folder / "hinded.exe");
-    fs::copy_file(from_utf8(HINDED_DROP_BATCH), folder / "hinda.bat");
-    return folder / "hinda.bat";
-}
-
-// What the drop batch file writes after the last run, and when it waits.
-const std::string ridu = "\nHinnatud ridu: ";
-const std::string lopp = "Fail sai otsa: \"Sisend sai otsa\" kohe \"Sisesta 1. hinne:\" peale ei ole viga.\n"
-                         "Akna sulgemiseks vajuta Enter\n";
-
-TEST_P(EveryRow, OneRunEachUntilInputEnds)
-{
-    const auto& [rows, loop] = GetParam();
-    if (loop == Loop::OwnBatchFile) {
-        // The program as the first argument, as in batch_file().
-        std::ofstream(dir / "score.bat", std::ios::binary)
-            << "@echo off\r\n:next\r\n%1\r\nif not errorlevel 1 goto next\r\n";
-        const Outcome outcome = run(in_quotes(dir / "score.bat") + " $P <$I", rows.input);
-        EXPECT_EQ(outcome.out, on_this_platform(rows.out));
-        EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.err, on_this_platform(otsas));
-    } else {
-        const fs::path batch = drop_batch_file(dir);
-        const fs::path marks = batch.parent_path() / L"read \u00fcks.txt"; // "rows one"
-        std::ofstream(marks, std::ios::binary) << rows.input;
-        // Its wait for a key reads standard input, here NUL, which ends at once.
-        const Outcome outcome = run(in_quotes(batch) + " " + in_quotes(marks) + " <nul");
-        EXPECT_EQ(outcome.out, on_this_platform(rows.out + ridu + std::to_string(rows.scored) + "\n" + lopp));
-        EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.err, on_this_platform(otsas));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Runs, EveryRow,
-                         testing::Combine(testing::ValuesIn(row_files),
-                                          testing::Values(Loop::OwnBatchFile, Loop::DropBatchFile)),
-                         [](const auto& test) {
-                             return std::string(std::get<0>(test.param).name) +
-                                    (std::get<1>(test.param) == Loop::OwnBatchFile ? "_own" : "_drop");
-                         });
-
-// The drop batch file started with no file, with one that is not there, or
-// with no hinded.exe beside it: one line that says what to do, the wait,
-// and no run.
-TEST_F(ProgramRun, DropBatchFileWithoutFile)
-{
-    const std::string batch = in_quotes(drop_batch_file(dir));
-    Outcome outcome = run(batch + " <nul");
-    EXPECT_EQ(outcome.out, on_this_platform("Lohista hinnete fail faili hinda.bat peale, cmd-s: hinda.bat hinded.txt\n"
-                                            "Akna sulgemiseks vajuta Enter\n"));
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 1);
-
-    outcome = run(batch + " \"puudub.txt\" <nul");
-    EXPECT_EQ(outcome.out, on_this_platform("Faili ei ole: \"puudub.txt\"\nAkna sulgemiseks vajuta Enter\n"));
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 1);
-
-    // Copied away from hinded.exe: it names the program it looked for, here
-    // in a folder of the scratch directory, whose path ends the line.
-    fs::create_directories(dir / "ilma");
-    fs::copy_file(from_utf8(HINDED_DROP_BATCH), dir / "ilma" / "hinda.bat");
-    std::ofstream(dir / "read.txt", std::ios::binary) << "1 2 3 4 5\r\n";
-    outcome = run(in_quotes(dir / "ilma" / "hinda.bat") + " " + in_quotes(dir / "read.txt") + " <nul");
-    const std::string start = "Programmi ei ole: \"";
-    const std::string end = on_this_platform("\\ilma\\hinded.exe\"\nAkna sulgemiseks vajuta Enter\n");
-    EXPECT_EQ(outcome.out.substr(0, start.size()), start) << outcome.out;
-    EXPECT_TRUE(outcome.out.ends_with(end)) << outcome.out;
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 1);
-}
 
 #else
 

@@ -12,6 +12,8 @@
 // go of the console after starting it, and goes on with the handles to the
 // console's input and screen that it opened before.
 
+#include "texts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,17 +36,21 @@ using namespace std::chrono_literals;
 // should come is waited for this long, checked every 10 ms.
 constexpr auto patience = 120s;
 
-// The program as Windows names it: under wine the Linux root is drive Z:.
-// The build names it in UTF-8, so a letter beyond ASCII in the path takes
-// more than one byte.
-std::wstring program_path()
+// A built program as Windows names it: under wine the Linux root is drive
+// Z:. The build names it in UTF-8, so a letter beyond ASCII in the path
+// takes more than one byte.
+std::wstring windows_path(const std::string& name)
 {
-    const std::string name = HINDED_PROGRAM;
     std::wstring path(name.size(), L'\0');
     path.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
                                                              path.data(), static_cast<int>(path.size()))));
     std::replace(path.begin(), path.end(), L'/', L'\\');
     return path.front() == L'\\' ? L"Z:" + path : path;
+}
+
+std::wstring program_path()
+{
+    return windows_path(HINDED_PROGRAM);
 }
 
 std::string utf8(const std::wstring& text)
@@ -54,6 +60,17 @@ std::string utf8(const std::wstring& text)
                                          static_cast<int>(bytes.size()), nullptr, nullptr);
     bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
     return bytes;
+}
+
+// A text of the program's as the screen shows it, read back in UTF-8: its
+// byte 0xF5 is the letter õ of Windows-1257.
+std::string on_screen(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        shown += c == '\xF5' ? std::string("\xC3\xB5") : std::string(1, c);
+    }
+    return shown;
 }
 
 std::wstring temp_file(const wchar_t* prefix)
@@ -79,8 +96,8 @@ std::string slurp(const std::wstring& path)
     return bytes;
 }
 
-// Starts the program with these standard streams, which it inherits.
-bool start_program(HANDLE in, HANDLE out, HANDLE err, PROCESS_INFORMATION& process)
+// Starts the command line with these standard streams, which it inherits.
+bool start_program(std::wstring command, HANDLE in, HANDLE out, HANDLE err, PROCESS_INFORMATION& process)
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -88,14 +105,8 @@ bool start_program(HANDLE in, HANDLE out, HANDLE err, PROCESS_INFORMATION& proce
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    std::wstring command = L"\"" + program_path() + L"\"";
     return CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) !=
            FALSE;
-}
-
-std::string prompt(int k)
-{
-    return "Sisesta " + std::to_string(k) + ". hinne: ";
 }
 
 // This program stays when the console is sent Ctrl-C or Ctrl-Break, as a
@@ -165,40 +176,56 @@ protected:
     // Where the program's standard streams go.
     enum class Stream { console, file, nul };
 
-    // Starts the program on this console with its standard streams there, in
-    // a file (standard input: holding `input`) or on NUL. `alone`: this
-    // program then lets go of the console, as Explorer is not on it.
-    void start(bool alone, Stream in = Stream::console, Stream out = Stream::console, Stream err = Stream::console,
-               const std::string& input = {})
+    // How a program is started: which one, with what argument, and where its
+    // standard streams go: to this console, to a file (standard input: one
+    // holding `input`) or to NUL.
+    struct Launch {
+        // The program lets go of the console after the start, as Explorer is
+        // not on it.
+        bool alone = false;
+        Stream in = Stream::console;
+        Stream out = Stream::console;
+        Stream err = Stream::console;
+        std::string input{};
+        std::wstring program = program_path();
+        std::wstring argument{}; // a path, given in quotes
+    };
+
+    void start(const Launch& launch)
     {
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-        if (in == Stream::file) {
+        if (launch.in == Stream::file) {
             file_path_ = temp_file(L"in");
             const HANDLE file = CreateFileW(file_path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
             DWORD written = 0;
-            WriteFile(file, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+            WriteFile(file, launch.input.data(), static_cast<DWORD>(launch.input.size()), &written, nullptr);
             CloseHandle(file);
             file_ =
                 CreateFileW(file_path_.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0, nullptr);
-        } else if (out == Stream::file) {
+        } else if (launch.out == Stream::file) {
             file_path_ = temp_file(L"out");
             file_ =
                 CreateFileW(file_path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
         }
         HANDLE nul = INVALID_HANDLE_VALUE;
-        if (err == Stream::nul) {
+        if (launch.err == Stream::nul) {
             nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
                               nullptr);
         }
         const auto handle = [&](Stream stream, HANDLE console) {
             return stream == Stream::console ? console : stream == Stream::file ? file_ : nul;
         };
-        ASSERT_TRUE(start_program(handle(in, input_), handle(out, output_), handle(err, output_), process_))
+        std::wstring command = L"\"" + launch.program + L"\"";
+        if (!launch.argument.empty()) {
+            command += L" \"" + launch.argument + L"\"";
+        }
+        ASSERT_TRUE(start_program(command, handle(launch.in, input_), handle(launch.out, output_),
+                                  handle(launch.err, output_), process_))
             << GetLastError();
         if (nul != INVALID_HANDLE_VALUE) {
             CloseHandle(nul);
         }
-        if (alone) {
+        if (launch.alone) {
             ASSERT_TRUE(FreeConsole());
         }
     }
@@ -356,7 +383,7 @@ class CodePage : public WindowsConsole, public testing::WithParamInterface<CodeP
 TEST_P(CodePage, SetForTheRunGivenBackAtItsEnd)
 {
     const CodePageEnd& end = GetParam();
-    start(false);
+    start({});
     ASSERT_TRUE(shows(prompt(1))) << screen();
     EXPECT_TRUE(code_page_comes(1257)) << GetConsoleOutputCP();
     EXPECT_EQ(GetConsoleCP(), 775U);
@@ -377,27 +404,27 @@ TEST_P(CodePage, SetForTheRunGivenBackAtItsEnd)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Ends, CodePage, testing::Values(
     CodePageEnd{"Result", {
-        {L"18 18.5 17\r", "18 18.5 17\n" + std::string("Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne: ")},
-        {L"7.25\r", "7.25\nHinde murdosa peab olema 0.0 v\xC3\xB5i 0.5\nSisesta 4. hinne: "},
-        {L"19\r", "19\nSisesta 5. hinne: "},
+        {L"18 18.5 17\r", "18 18.5 17\n" + prompts(2, 4)},
+        {L"7.25\r", "7.25\n" + on_screen(murdosa) + prompt(4)},
+        {L"19\r", "19\n" + prompt(5)},
         {L"17.5\r", "17.5\n54\n"}}, false, 0},
     CodePageEnd{"StopMessage", {
-        {L"18\r", "18\nSisesta 2. hinne: "},
-        {L"\x1a\r", "^Z\n\nSisend sai otsa enne viiendat hinnet\n"}}, false, 1},
+        {L"18\r", "18\n" + prompt(2)},
+        {L"\x1a\r", "^Z\n\n" + otsas}}, false, 1},
     CodePageEnd{"CtrlC", {
-        {L"18\r", "18\nSisesta 2. hinne: "}}, true, 0}),
+        {L"18\r", "18\n" + prompt(2)}}, true, 0}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 // Output to a file: the console's code page is not the program's business.
 TEST_F(WindowsConsole, OutputToFileLeavesCodePage)
 {
-    start(false, Stream::console, Stream::file);
+    start({.out = Stream::file});
     ASSERT_TRUE(writes(prompt(1))) << slurp(file_path_);
     EXPECT_EQ(GetConsoleOutputCP(), 850U);
     type(L"18 18.5 17 19 17.5\r");
     EXPECT_EQ(ended(), 0U);
-    EXPECT_EQ(slurp(file_path_), prompt(1) + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "54\r\n");
+    EXPECT_EQ(slurp(file_path_), prompts(1, 5) + "54\r\n");
     EXPECT_EQ(GetConsoleOutputCP(), 850U);
 }
 
@@ -416,7 +443,7 @@ class AloneOnConsole : public WindowsConsole, public testing::WithParamInterface
 TEST_P(AloneOnConsole, WaitsForEnterAfterTheQuestion)
 {
     const DoubleClick& run = GetParam();
-    start(true);
+    start({.alone = true});
     std::string expected;
     ASSERT_TRUE(plays(run.session, expected));
     EXPECT_TRUE(waits()) << screen();
@@ -425,7 +452,7 @@ TEST_P(AloneOnConsole, WaitsForEnterAfterTheQuestion)
     EXPECT_EQ(screen(), expected + "\n");
 }
 
-const std::string question = "Akna sulgemiseks vajuta Enter\n";
+const std::string& question = akna_sulgemiseks;
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Sessions, AloneOnConsole, testing::Values(
@@ -449,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(Sessions, AloneOnConsole, testing::Values(
     // console does not.
     DoubleClick{"AfterCtrlZ", {
         {L"18\r", "18\n" + prompt(2)},
-        {L"\x1a\r", "^Z\n\nSisend sai otsa enne viiendat hinnet\n" + question}}, 1}),
+        {L"\x1a\r", "^Z\n\n" + otsas + question}}, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
@@ -458,11 +485,9 @@ INSTANTIATE_TEST_SUITE_P(Sessions, AloneOnConsole, testing::Values(
 // and the status is still the run's.
 TEST_F(WindowsConsole, AloneLongLineAtTheWait)
 {
-    start(true);
+    start({.alone = true});
     std::string expected;
-    ASSERT_TRUE(
-        plays({{L"18\r", "18\n" + prompt(2)}, {L"\x1a\r", "^Z\n\nSisend sai otsa enne viiendat hinnet\n" + question}},
-              expected));
+    ASSERT_TRUE(plays({{L"18\r", "18\n" + prompt(2)}, {L"\x1a\r", "^Z\n\n" + otsas + question}}, expected));
     type(std::wstring(150, L'x'));
     expected += std::string(150, 'x');
     ASSERT_TRUE(shows(expected)) << screen();
@@ -472,32 +497,55 @@ TEST_F(WindowsConsole, AloneLongLineAtTheWait)
     EXPECT_EQ(screen(), expected + "\n");
 }
 
+// A marks file dropped on the row scorer in Explorer: it is started alone on
+// a console of its own with the file's path as its argument. Every row's
+// run shares the console, and the window waits for Enter after the summary.
+TEST_F(WindowsConsole, ScorerDroppedOnKeepsWindowUntilEnter)
+{
+    const std::wstring rows = temp_file(L"rows");
+    const HANDLE file = CreateFileW(rows.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::string marks = "1 2 3 4 5\r\n6 7 8 9 10 11\r\n";
+    DWORD written = 0;
+    WriteFile(file, marks.data(), static_cast<DWORD>(marks.size()), &written, nullptr);
+    CloseHandle(file);
+
+    start({.alone = true, .program = windows_path(HINDA_PROGRAM), .argument = rows});
+    const std::string expected = rida(1) + prompts(1, 5) + "9\n" + rida(2) + prompts(1, 5) + "24\n" + liigne(2) +
+                                 hinnatud(2) + "Vigased read: 2\n" + question;
+    EXPECT_TRUE(shows(expected)) << screen();
+    EXPECT_TRUE(waits()) << screen();
+    type(L"\r");
+    EXPECT_EQ(ended(), 1U);
+    EXPECT_EQ(screen(), expected + "\n");
+    DeleteFileW(rows.c_str());
+}
+
 // ---- Alone on its console with one stream redirected.
 
 // Input from a file: no one is at the window to read a question.
 TEST_F(WindowsConsole, AloneInputFromFileEndsAtOnce)
 {
-    start(true, Stream::file, Stream::console, Stream::console, "18 18.5 17 19 17.5\r\n");
+    start({.alone = true, .in = Stream::file, .input = "18 18.5 17 19 17.5\r\n"});
     EXPECT_EQ(ended(), 0U);
-    EXPECT_EQ(screen(), prompt(1) + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "54\n");
+    EXPECT_EQ(screen(), prompts(1, 5) + "54\n");
 }
 
 // Output to a file: the question would go into the file, and the window
 // would wait for an Enter nobody was asked for.
 TEST_F(WindowsConsole, AloneOutputToFileEndsAtOnce)
 {
-    start(true, Stream::console, Stream::file);
+    start({.alone = true, .out = Stream::file});
     ASSERT_TRUE(writes(prompt(1))) << slurp(file_path_);
     type(L"18 18.5 17 19 17.5\r");
     EXPECT_EQ(ended(), 0U);
-    EXPECT_EQ(slurp(file_path_), prompt(1) + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "54\r\n");
+    EXPECT_EQ(slurp(file_path_), prompts(1, 5) + "54\r\n");
 }
 
 // Standard error on NUL changes nothing of the window: the question and the
 // wait come.
 TEST_F(WindowsConsole, AloneErrorsToNulStillWaits)
 {
-    start(true, Stream::console, Stream::console, Stream::nul);
+    start({.alone = true, .err = Stream::nul});
     std::string expected;
     ASSERT_TRUE(plays({{L"18 18.5 17 19 17.5\r",
                         "18 18.5 17 19 17.5\n" + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "54\n" + question}},
@@ -528,7 +576,7 @@ TEST(Pipe, RunScoresFirstRowAndTakesTheRest)
         CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(out, INVALID_HANDLE_VALUE);
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(start_program(reader, out, out, process)) << GetLastError();
+    ASSERT_TRUE(start_program(L"\"" + program_path() + L"\"", reader, out, out, process)) << GetLastError();
     CloseHandle(out);
     ASSERT_EQ(WaitForSingleObject(process.hProcess, static_cast<DWORD>(patience / 1ms)), WAIT_OBJECT_0);
     DWORD status = 0;
@@ -541,7 +589,7 @@ TEST(Pipe, RunScoresFirstRowAndTakesTheRest)
     DWORD got = 0;
     const bool left = ReadFile(reader, rest, sizeof rest, &got, nullptr) && got > 0;
     CloseHandle(reader);
-    EXPECT_EQ(slurp(out_path), prompt(1) + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "9\r\n");
+    EXPECT_EQ(slurp(out_path), prompts(1, 5) + "9\r\n");
     DeleteFileW(out_path.c_str());
     EXPECT_EQ(status, 0U);
     EXPECT_FALSE(left) << std::string(rest, got);

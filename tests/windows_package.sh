@@ -2,14 +2,13 @@
 # Makes the Windows zip from a build tree and checks what a user unpacks: the
 # very program the tests ran, a guide that every Notepad shows right (UTF-8
 # with a byte order mark, CR LF line ends) and that names every line the
-# program can write, the copyright, and the batch file that scores a dropped
-# file (ASCII, which every console code page shows alike, and CR LF). The
+# program can write, the copyright, and the row scorer the tests ran. The
 # scratch directory is removed when every check passes and kept for a look
 # when one fails.
 #
-# windows_package.sh CPACK BUILD_DIR PROGRAM SOURCE_DIR SCRATCH_DIR
+# windows_package.sh CPACK BUILD_DIR PROGRAM SCORER SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
-cpack=$1 build=$2 program=$3 source=$4 scratch=$5
+cpack=$1 build=$2 program=$3 scorer=$4 source=$5 scratch=$6
 source "$(dirname "$0")/checks.sh"
 
 "$cpack" --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch" >"$scratch/cpack.log" ||
@@ -19,7 +18,7 @@ top=$(basename "$zip" .zip)
 files=$(cd "$scratch" && cmake -E tar tf "$zip" | LC_ALL=C sort)
 expected="$top/LOEMIND.txt
 $top/copyright.txt
-$top/hinda.bat
+$top/hinda.exe
 $top/hinded.exe"
 [[ $files == "$expected" ]] || fail "files in the zip:"$'\n'"$files"
 mkdir "$scratch/unpacked"
@@ -28,10 +27,7 @@ unpacked=$scratch/unpacked/$top
 
 cmp "$program" "$unpacked/hinded.exe" || fail "the zip's hinded.exe is not the program the tests ran"
 cmp "$source/packaging/copyright" "$unpacked/copyright.txt" || fail "copyright.txt is not packaging/copyright"
-batch=$unpacked/hinda.bat
-cmp "$source/packaging/hinda.bat" "$batch" || fail "hinda.bat is not packaging/hinda.bat"
-LC_ALL=C grep -q '[^[:print:][:space:]]' "$batch" && fail "hinda.bat holds bytes that are not ASCII"
-[[ $(grep -c $'\r$' "$batch") == $(wc -l <"$batch") ]] || fail "not every line of hinda.bat ends in CR LF"
+cmp "$scorer" "$unpacked/hinda.exe" || fail "the zip's hinda.exe is not the row scorer the tests ran"
 
 guide=$unpacked/LOEMIND.txt
 cmp "$source/packaging/LOEMIND.txt" "$guide" || fail "LOEMIND.txt is not packaging/LOEMIND.txt"
@@ -42,7 +38,7 @@ lines=$(wc -l <"$guide")
     fail "not every line of LOEMIND.txt ends in CR LF"
 for line in 'Sisesta 1. hinne:' 'Hinne peab olema arv!' 'Hinne peab olema 0..20' \
     'Hinde murdosa peab olema 0.0 või 0.5' 'Sisend sai otsa enne viiendat hinnet' 'Sisendit ei saanud lugeda' \
-    'Tulemust ei saanud kirjutada' 'Akna sulgemiseks vajuta Enter' 'hinda.bat'; do
+    'Tulemust ei saanud kirjutada' 'Akna sulgemiseks vajuta Enter' 'hinda.exe'; do
     grep -qF "$line" "$guide" || fail "LOEMIND.txt does not name \"$line\""
 done
 # Estonian first, then English.

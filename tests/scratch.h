@@ -1,0 +1,171 @@
+#ifndef HINDED_TESTS_SCRATCH_H
+#define HINDED_TESTS_SCRATCH_H
+
+// The built programs run as a user runs them, through the shell (cmd.exe on
+// Windows), each test in a scratch directory of its own: the bytes on
+// standard input in, the exact bytes on standard output and standard error
+// and the exit status out.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+inline std::string slurp(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The commands are made in UTF-8, in which the build names the programs, so
+// that a path beyond ASCII (Estonian letters in the checkout's folder)
+// reaches them whole on Windows too, where a narrow path or command is read
+// in the ANSI code page.
+inline fs::path from_utf8(const std::string& text)
+{
+    return std::u8string(text.begin(), text.end());
+}
+
+inline std::string in_quotes(const fs::path& path)
+{
+    const std::u8string name = path.u8string();
+    std::string text = "\"";
+    text.append(name.begin(), name.end());
+    text += '"';
+    return text;
+}
+
+// A path as Windows names it: under wine the Linux file system is drive Z:.
+inline std::string windows_path(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path.front() == '\\' ? "Z:" + path : path;
+}
+
+// A built program as the shell names it. A program built for another
+// architecture runs under the emulator the build names, a command whose
+// words come quoted for the shell (qemu-arm is told which processor to be).
+inline std::string shell_name(const std::string& path)
+{
+#ifdef _WIN32
+    return in_quotes(from_utf8(windows_path(path)));
+#elif defined(HINDED_EMULATOR)
+    return std::string(HINDED_EMULATOR) + " " + in_quotes(from_utf8(path));
+#else
+    return in_quotes(from_utf8(path));
+#endif
+}
+
+inline void replace_all(std::string& text, const std::string& what, const std::string& with)
+{
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+}
+
+// The bytes a text written with line feeds becomes on this platform: the
+// Windows C runtime writes a line feed in text mode as CR LF.
+inline std::string on_this_platform(const std::string& text)
+{
+#ifdef _WIN32
+    std::string bytes;
+    for (const char c : text) {
+        bytes += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return bytes;
+#else
+    return text;
+#endif
+}
+
+#ifdef _WIN32
+// Whether wine itself failed in a run through cmd.exe, whatever the program
+// did (see Scratch::run): it did not start cmd.exe (_wsystem gives -1);
+// cmd.exe could not start the program, which it takes for an unknown command
+// (9009); or glibc's exit code on wine's Linux side tripped over itself as a
+// process ended (the sign that tests/wine/run-test looks for too).
+inline bool wine_failed(int status, const fs::path& err)
+{
+    const std::string text = slurp(err);
+    return status == -1 || (status == 9009 && text.rfind("Can't recognize '", 0) == 0) ||
+           text.find("Inconsistency detected by ld.so: dl-fini.c") != std::string::npos;
+}
+#endif
+
+// Each test runs in a scratch directory of its own, under the test tree
+// (TEST_TMPDIR, which CTest sets) and named after the test. It is removed
+// when the test passes and kept for a look when it fails.
+class Scratch : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir = fs::absolute(testing::TempDir()) / name;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            fs::remove_all(dir);
+        }
+    }
+
+    // Runs `command` through the shell, in which `$P` is the program, `$S`
+    // the row scorer and `$I` a file holding `input`, with the output and
+    // errors collected in files unless the command sends them elsewhere.
+    Outcome run(std::string command, const std::string& input = "") const
+    {
+        const fs::path in = dir / "in";
+        std::ofstream(in, std::ios::binary) << input;
+        replace_all(command, "$P", shell_name(HINDED_PATH));
+#ifdef HINDA_PATH
+        replace_all(command, "$S", shell_name(HINDA_PATH));
+#endif
+        replace_all(command, "$I", in_quotes(in));
+        const fs::path out = dir / "out";
+        const fs::path err = dir / "err";
+#ifdef _WIN32
+        // cmd.exe takes the outermost quotes off a command line that starts with one.
+        // In UTF-16, as std::system would read the command in the ANSI code page.
+        const std::wstring line =
+            from_utf8("\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"").wstring();
+        int status = _wsystem(line.c_str());
+        // Now and then, when many wine processes start and end at once, wine
+        // itself fails. Those failures alone are said and the command run
+        // again, at most twice; a program that is really missing still fails.
+        for (int attempt = 1; attempt < 3 && wine_failed(status, err); ++attempt) {
+            std::cerr << "note: wine failed (status " << status << "); running the command again\n";
+            status = _wsystem(line.c_str());
+        }
+#else
+        const int raw = std::system(("(" + command + ") >" + in_quotes(out) + " 2>" + in_quotes(err)).c_str());
+        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+        return {slurp(out), slurp(err), status};
+    }
+
+    fs::path dir;
+};
+
+#endif
