@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Windows zip from a build tree and checks what a user unpacks: the
-# very program the tests ran, a guide that every Notepad shows right (UTF-8
-# with a byte order mark, CR LF line ends) and that names every line the
-# program can write, the copyright, and the batch file that scores a dropped
-# file (ASCII, which every console code page shows alike, and CR LF). The
+# very program the tests ran, without a symbol table, a guide that every
+# Notepad shows right (UTF-8 with a byte order mark, CR LF line ends) and
+# that names every line the program can write, the copyright, and the batch
+# file that scores a dropped file (ASCII, which every console code page
+# shows alike, and CR LF). The
 # scratch directory is removed when every check passes and kept for a look
 # when one fails.
 #
@@ -27,6 +28,11 @@ mkdir "$scratch/unpacked"
 unpacked=$scratch/unpacked/$top
 
 cmp "$program" "$unpacked/hinded.exe" || fail "the zip's hinded.exe is not the program the tests ran"
+# It is stripped as it is linked, which the comparison cannot show: the
+# program the tests ran is the same file.
+objdump=$(sed -n 's/^CMAKE_OBJDUMP:FILEPATH=//p' "$build/CMakeCache.txt")
+symbols=$("${objdump:-x86_64-w64-mingw32-objdump}" -t "$unpacked/hinded.exe")
+grep -qx 'no symbols' <<<"$symbols" || fail "the zip's hinded.exe has a symbol table:"$'\n'"$(head -n 8 <<<"$symbols")"
 cmp "$source/packaging/copyright" "$unpacked/copyright.txt" || fail "copyright.txt is not packaging/copyright"
 batch=$unpacked/hinda.bat
 cmp "$source/packaging/hinda.bat" "$batch" || fail "hinda.bat is not packaging/hinda.bat"
