@@ -4,8 +4,8 @@
 # the packages' files.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-mount_namespace "$@"
-when=$(when) version=$(version)
+own_namespaces "$@"
+when=$(commit_time) version=$(release_version)
 
 other_time=$((when - 86400))
 tree=$scratch/another-time

@@ -5,7 +5,7 @@
 # reprotest's build can take more.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-mount_namespace "$@"
+own_namespaces "$@"
 
 half=$((($(nproc) + 1) / 2))
 allowed=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)

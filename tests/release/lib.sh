@@ -15,9 +15,10 @@ shared=$root/release
 origin=$shared/origin
 first=$shared/first
 
-# remove_tmp_dir DIR: removes a directory of a part's own under /tmp, the
-# mounts under it first, deepest first: disorderfs's, which a user's
-# reprotest makes where every process sees them, and the tmpfs.
+# remove_tmp_dir DIR: removes a directory of a part's own under /tmp, with
+# the mounts under it first, deepest first: disorderfs's, which reprotest
+# makes where every process sees them when the part has no namespaces of its
+# own (see own_namespaces).
 remove_tmp_dir() {
     local mount
     awk -v dir="$1" '$5 == dir || index($5, dir "/") == 1 { print $5 }' /proc/self/mountinfo | sort -r |
@@ -52,7 +53,7 @@ not_tried() {
     echo "not tried: $1 ($2)" | tee -a "$notes"
 }
 
-# mount_namespace: as root, runs this part again in namespaces of its own:
+# own_namespaces: as root, runs this part again in namespaces of its own:
 # a mount namespace with a tmpfs of its own on /tmp and on /dev/shm, and a
 # process namespace. So what the part and its builds write to /tmp (the
 # compilers' temporary files too) and faketime's semaphores are seen by no
@@ -61,7 +62,7 @@ not_tried() {
 # CAP_SYS_ADMIN refuses the namespaces, and so does a chroot, whose / is no
 # mount point that could be made private: then $no_namespace says why.
 no_namespace="it needs root"
-mount_namespace() {
+own_namespaces() {
     local namespace=(unshare --mount --propagation private --pid --fork --kill-child)
     if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
         no_namespace=
@@ -102,11 +103,11 @@ other_file_system() {
     fi
 }
 
-# The commit's time and the version, as the first part made them.
-when() {
+# The time and the version of the commit that the first part made.
+commit_time() {
     git -C "$origin" log -1 --format=%ct
 }
-version() {
+release_version() {
     sed -n 's/^project(hinded VERSION \([^ ]*\) .*/\1/p' "$origin/CMakeLists.txt"
 }
 

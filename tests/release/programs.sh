@@ -16,33 +16,33 @@ printf '%s54\r\n' "$prompts" >"$scratch/expected-windows"
 # wine_setup: $wine_run, the command that runs a Windows program, in the
 # Windows build's wine prefix where this checkout has one, with that build's
 # server, fonts and caches (its test preset's environment), so that no
-# second prefix is made; otherwise in a prefix of this build tree's own.
-# tests/wine/run-test starts the program again where wine itself fails.
-# A server of this tree's own prefix is waited for at the end, so that no
-# process of the test outlives it.
+# second prefix is made; otherwise in a prefix of this build tree's own,
+# whose server is waited for at the end ($own_server), so that no process
+# outlives the test. tests/wine/run-test starts the program again where
+# wine itself fails.
 wine_run=() wine_prefix= own_server=()
 wine_setup() {
-    local wine home prefix environment
+    local wine home environment
     wine=$(command -v wine64 || command -v wine || command -v /usr/lib/wine/wine64) || return 1
     home=$source_dir/build/windows
-    prefix=$home/wine
-    if [[ ! -f $prefix/system.reg || ! -f $prefix/.update-timestamp || ! -f $home/fonts.conf ]]; then
+    wine_prefix=$home/wine
+    if [[ ! -f $wine_prefix/system.reg || ! -f $wine_prefix/.update-timestamp || ! -f $home/fonts.conf ]]; then
         home=$build_dir/wine
-        prefix=$home/prefix
+        wine_prefix=$home/prefix
         mkdir -p "$home/tmp"
         sed "s|@CMAKE_BINARY_DIR@|$home|" "$(dirname "$0")/../wine/fonts.conf.in" >"$home/fonts.conf"
-        own_server=(wineserver -w)
     fi
-    environment=(env LC_ALL=C.UTF-8 WINEPREFIX="$prefix" WINEDEBUG=-all
+    environment=(env LC_ALL=C.UTF-8 WINEPREFIX="$wine_prefix" WINEDEBUG=-all
                  WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' TMPDIR="$home/tmp"
                  FONTCONFIG_FILE="$home/fonts.conf" XDG_CACHE_HOME="$home/cache")
     wine_run=("${environment[@]}" "$(dirname "$0")/../wine/run-test" "$wine")
-    wine_prefix=$prefix
-    ((${#own_server[@]} == 0)) || own_server=("${environment[@]}" "$(dirname "$wine")/wineserver" -w)
+    if [[ $home == "$build_dir/wine" ]]; then
+        own_server=("${environment[@]}" "$(dirname "$wine")/wineserver" -w)
+    fi
     # A new prefix says so on standard error: it is made before the run.
-    if [[ ! -f $prefix/system.reg ]]; then
+    if [[ ! -f $wine_prefix/system.reg ]]; then
         "${wine_run[@]}" wineboot --init >"$scratch/wineboot.log" 2>&1 ||
-            { cat "$scratch/wineboot.log" >&2; fail "wine cannot make its prefix in $prefix"; }
+            { cat "$scratch/wineboot.log" >&2; fail "wine cannot make its prefix in $wine_prefix"; }
     fi
 }
 
@@ -76,7 +76,7 @@ for path in "$first"/build/dist/*.deb "$first"/build/dist/*.tar.gz "$first"/buil
             program=$(find "$tree" -name hinded.exe)
             expected=expected-windows
             if ((${#wine_run[@]} == 0)) && ! wine_setup; then
-                not_tried "hinded.exe from $package" "no wine"
+                not_tried "hinded.exe from $package" "no wine: Debian's wine64 has it"
                 continue
             fi
             command=("${wine_run[@]}")

@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 dist=$first/build/dist
-version=$(version) when=$(when) commit=$(git -C "$origin" rev-parse HEAD)
+version=$(release_version) when=$(commit_time) commit=$(git -C "$origin" rev-parse HEAD)
 expected="SHA256SUMS
 hinded-$version-win64.zip
 hinded_$version.buildinfo

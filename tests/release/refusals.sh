@@ -5,7 +5,7 @@
 # sources without git (as from a tarball) without SOURCE_DATE_EPOCH.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-when=$(when)
+when=$(commit_time)
 
 dirty=$scratch/dirty
 clone "$dirty"

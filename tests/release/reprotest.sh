@@ -13,7 +13,7 @@
 # reprotest uses it, and left out and named when refused.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-mount_namespace "$@"
+own_namespaces "$@"
 own_tmp_dir
 other_file_system
 

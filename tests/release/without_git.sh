@@ -5,10 +5,10 @@
 # group-writable, where it can (see other_file_system).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-mount_namespace "$@"
+own_namespaces "$@"
 own_tmp_dir
 other_file_system
-when=$(when) version=$(version)
+when=$(commit_time) version=$(release_version)
 
 tarball=$tmp/tarball
 mkdir "$tarball"
