@@ -5,6 +5,7 @@
 # cleanup.sh SOURCE_DIR BUILD_DIR SCRATCH_ROOT LINTIAN
 set -euo pipefail
 root=$3
+[[ -d $root ]] || exit 0
 kept=$(find "$root" -mindepth 1 -maxdepth 1 -type d -name 'release_*')
 if [[ -z $kept ]]; then
     rm -rf "$root/release"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The same commit without git, as from a tarball whose files are older than
 # the release, built with SOURCE_DATE_EPOCH: the same packages as the first
-# build's. Its tree lies on a tmpfs with a default ACL that makes new files
-# group-writable, where it can (see other_file_system).
+# build's. Its tree lies in a directory of this part's own under /tmp, on
+# another file system with a default ACL where the system allows it (see
+# other_file_system).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 own_namespaces "$@"
