@@ -24,6 +24,7 @@ leaks+=';CXX=clang\+\+;CMAKE_INSTALL_MODE=ABS_SYMLINK;CMAKE_BUILD_TYPE=Debug;CMA
 leaks+=';SOURCE_DATE_EPOCH=1000000000'
 variations="+all,environment.variables+=$leaks"
 
+# disorderfs, mounted as reprotest mounts it, by this user
 mkdir -p "$tmp/fuse/from" "$tmp/fuse/to"
 refusal=
 if [[ ! -r /dev/fuse || ! -w /dev/fuse ]]; then
