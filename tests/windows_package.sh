@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows zip from a build tree and checks what a user unpacks: the
-# very program the tests ran, a guide that every Notepad shows right (UTF-8
-# with a byte order mark, CR LF line ends) and that names every line the
-# program can write, the copyright, and the row scorer the tests ran. The
+# very programs the tests ran, without a symbol table, a guide that every
+# Notepad shows right (UTF-8 with a byte order mark, CR LF line ends) and
+# that names every line the program can write, and the copyright. The
 # scratch directory is removed when every check passes and kept for a look
 # when one fails.
 #
@@ -26,8 +26,15 @@ mkdir "$scratch/unpacked"
 unpacked=$scratch/unpacked/$top
 
 cmp "$program" "$unpacked/hinded.exe" || fail "the zip's hinded.exe is not the program the tests ran"
-cmp "$source/packaging/copyright" "$unpacked/copyright.txt" || fail "copyright.txt is not packaging/copyright"
 cmp "$scorer" "$unpacked/hinda.exe" || fail "the zip's hinda.exe is not the row scorer the tests ran"
+# They are stripped as they are linked, which the comparison cannot show:
+# the programs the tests ran are the same files.
+objdump=$(sed -n 's/^CMAKE_OBJDUMP:FILEPATH=//p' "$build/CMakeCache.txt")
+for exe in hinded.exe hinda.exe; do
+    symbols=$("${objdump:-x86_64-w64-mingw32-objdump}" -t "$unpacked/$exe")
+    grep -qx 'no symbols' <<<"$symbols" || fail "the zip's $exe has a symbol table:"$'\n'"$(head -n 8 <<<"$symbols")"
+done
+cmp "$source/packaging/copyright" "$unpacked/copyright.txt" || fail "copyright.txt is not packaging/copyright"
 
 guide=$unpacked/LOEMIND.txt
 cmp "$source/packaging/LOEMIND.txt" "$guide" || fail "LOEMIND.txt is not packaging/LOEMIND.txt"

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# What the first build leaves in build/dist and says: the files, their
+# checksums, the build record, the order of the files in every archive and
+# the Debian packages' Installed-Size.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+dist=$first/build/dist
+version=$(release_version) when=$(commit_time) commit=$(git -C "$origin" rev-parse HEAD)
+expected="SHA256SUMS
+hinded-$version-win64.zip
+hinded_$version.buildinfo
+hinded_${version}_amd64.deb
+hinded_${version}_amd64.tar.gz
+hinded_${version}_arm64.deb
+hinded_${version}_arm64.tar.gz
+hinded_${version}_armel.deb
+hinded_${version}_armhf.deb
+hinded_${version}_armhf.tar.gz"
+[[ $(LC_ALL=C ls "$dist") == "$expected" ]] || fail "the files in build/dist:"$'\n'"$(ls "$dist")"
+(cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
+grep -q "^Releasing commit $commit, SOURCE_DATE_EPOCH=$when " "$shared/first.log" ||
+    fail "scripts/release does not say which commit and time it releases:"$'\n'"$(cat "$shared/first.log")"
+
+# The record names the commit, its time, and the Debian packages of the
+# compilers, binutils, C libraries and archivers at the versions installed.
+record=$dist/hinded_$version.buildinfo
+[[ $(field "$record" Git-Commit) == "$commit" ]] || fail "the record's commit: $(field "$record" Git-Commit), not $commit"
+[[ $(field "$record" Source-Date-Epoch) == "$when" ]] ||
+    fail "the record's SOURCE_DATE_EPOCH: $(field "$record" Source-Date-Epoch)"
+[[ $(field "$record" Version) == "$version" ]] || fail "the record's version: $(field "$record" Version)"
+gcc=$(dpkg-query -W -f='${Depends}' g++ | grep -o 'g++-[0-9]*' | head -n 1)
+for package in "$gcc" "$gcc-aarch64-linux-gnu" g++-mingw-w64-x86-64-posix binutils-x86-64-linux-gnu \
+               binutils-aarch64-linux-gnu binutils-mingw-w64-x86-64 libc6-dev libc6-dev-arm64-cross \
+               "$gcc-arm-linux-gnueabi" binutils-arm-linux-gnueabi libc6-dev-armel-cross \
+               "libgcc-${gcc#g++-}-dev-armel-cross" \
+               mingw-w64-x86-64-dev cmake tar gzip zip dpkg; do
+    line=$(dpkg-query -W -f='${Package} (= ${Version})' "$package")
+    grep -qxF -e " $line," -e " $line" "$record" || fail "the record does not name $line"
+done
+for file in $(grep -vx -e SHA256SUMS -e "hinded_$version.buildinfo" <<<"$expected"); do
+    grep -qxF " $(sha256sum <"$dist/$file" | cut -d' ' -f1) $(stat -c %s "$dist/$file") $file" "$record" ||
+        fail "the record does not give the checksum and size of $file"
+done
+
+# The archives list their files in name order, as each directory's entries
+# sorted by name give it ("/" made the lowest character). Without it their
+# order would follow the file system's, which the other builds vary only
+# where they can lie on a tmpfs or disorderfs: this sees it everywhere.
+for package in "$dist"/*.deb "$dist"/*.tar.gz; do
+    if [[ $package == *.deb ]]; then
+        members=$(dpkg-deb --fsys-tarfile "$package" | tar -t)
+    else
+        members=$(tar -tzf "$package")
+    fi
+    tr / '\001' <<<"$members" | LC_ALL=C sort -c 2>/dev/null ||
+        fail "the files of $(basename "$package") are not in name order:"$'\n'"$members"
+done
+
+# Installed-Size counts the installed files in KiB, rounded up, and 1 for
+# each directory.
+for package in "$dist"/*.deb; do
+    counted=$(dpkg-deb -c "$package" | awk '{ n += /^-/ ? int(($3 + 1023) / 1024) : 1 } END { print n }')
+    [[ $(dpkg-deb -f "$package" Installed-Size) == "$counted" ]] ||
+        fail "Installed-Size of $(basename "$package"): $(dpkg-deb -f "$package" Installed-Size), not $counted"
+done
+finish

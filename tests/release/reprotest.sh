@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# reprotest builds another clone once more, with the first build as its
+# control, and requires the same bytes in every file of build/dist
+# (diffoscope shows a difference). It varies the build path, the time
+# (faketime), the kernel's name, ASLR, the number of processors, the order
+# in which directories list their files (disorderfs), the user and group
+# (nobody), the host and domain names, HOME, the locale, PATH, the time zone
+# and the umask. Its environment holds variables that CMake, the compilers,
+# tar, gzip and zip read, and a stale SOURCE_DATE_EPOCH. Its builds lie in a
+# directory of this part's own under /tmp, on another file system with a
+# default ACL where the system allows it (see other_file_system). Each
+# variation that needs what the system may refuse is tried first, the way
+# reprotest uses it, and left out and named when refused.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+own_namespaces "$@"
+own_tmp_dir
+other_file_system
+
+# The variables are what CMake, the compilers, tar, gzip and zip read, each
+# with a value that changes the bytes when it reaches them.
+leaks='TAR_OPTIONS=--numeric-owner;GZIP=--rsyncable;ZIPOPT=-l;ZIP=-l;CXXFLAGS=-fno-inline;LDFLAGS=-Wl\x2c-z\x2cnorelro'
+leaks+=';CXX=clang\+\+;CMAKE_INSTALL_MODE=ABS_SYMLINK;CMAKE_BUILD_TYPE=Debug;CMAKE_TOOLCHAIN_FILE=/nonexistent\.cmake'
+leaks+=';SOURCE_DATE_EPOCH=1000000000'
+variations="+all,environment.variables+=$leaks"
+
+# disorderfs, mounted as reprotest mounts it, by this user
+mkdir -p "$tmp/fuse/from" "$tmp/fuse/to"
+refusal=
+if [[ ! -r /dev/fuse || ! -w /dev/fuse ]]; then
+    refusal="$(id -un) cannot use /dev/fuse"
+elif ! refusal=$(disorderfs -q "$tmp/fuse/from" "$tmp/fuse/to" 2>&1); then
+    refusal=${refusal:-disorderfs cannot mount}
+else
+    fusermount -u "$tmp/fuse/to"
+    refusal=
+fi
+rm -r "$tmp/fuse"
+if [[ -n $refusal ]]; then
+    not_tried "another order of directory entries (disorderfs)" "$refusal"
+    variations+=",-fileordering"
+fi
+# faketime needs POSIX semaphores, which a chroot whose /dev is bound
+# without /dev/shm gives root alone.
+if ! refusal=$(faketime +1days true 2>&1); then
+    not_tried "another time (faketime)" "$(head -n 1 <<<"$refusal")"
+    variations+=",-time"
+fi
+if ((EUID == 0)); then
+    uts=(unshare --uts true)
+else
+    uts=(unshare -r --uts true)
+fi
+if ! refusal=$("${uts[@]}" 2>&1); then
+    not_tried "another host and domain name" "${uts[*]}: ${refusal##*unshare: }"
+    variations+=",-domain_host"
+elif ((EUID == 0)); then
+    # (setting this after -domain_host would bring the variation back)
+    variations+=",domain_host.use_sudo=1"
+fi
+# The other user builds in reprotest's directory under $tmp, so it must
+# enter $tmp, which mktemp made for this user alone.
+users=$(id -un)
+if ((EUID != 0)); then
+    refusal="it needs root"
+elif ! refusal=$(setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>&1); then
+    refusal=${refusal##*setpriv: }
+    refusal=${refusal:-setpriv cannot become nobody}
+else
+    chmod 0755 "$tmp"
+    refusal=
+    setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$tmp" || refusal="nobody cannot enter $tmp"
+fi
+if [[ -n $refusal ]]; then
+    not_tried "another user and group" "$refusal"
+    variations+=",-user_group"
+else
+    variations+=",user_group.available+=nobody:nogroup"
+    users="$users and nobody"
+fi
+if ((EUID == 0)); then
+    # reprotest calls `sudo -h localhost`, which sudo 1.9 refuses, and
+    # disorderfs as the other user: a shim mends both.
+    mkdir -p "$scratch/bin"
+    cp "$(dirname "$0")/../sudo-without-host" "$scratch/bin/sudo"
+    chmod 0755 "$scratch/bin/sudo"
+    export PATH=$scratch/bin:$PATH
+fi
+
+mkdir -p "$scratch/control/source-root/build"
+cp -a "$first/build/dist" "$scratch/control/source-root/build/dist"
+clone "$scratch/source"
+half=$((($(nproc) + 1) / 2))
+# The other user must be able to make directories in reprotest's own.
+if ! TMPDIR=$tmp reprotest --min-cpus="$half" --store-dir="$scratch/store" --control-build="$scratch/control" \
+        --testbed-init="chmod 1777 $tmp/reprotest.*" --variations="$variations" \
+        -s "$scratch/source" scripts/release 'build/dist/*' -- null >"$scratch/reprotest.log" 2>&1; then
+    cat "$scratch/reprotest.log" >&2
+    fail "reprotest: the builds differ, or one failed"
+elif grep -q '^Reproduction successful$' "$scratch/reprotest.log"; then
+    echo "reprotest: the first build's bytes from another build, as $users"
+else
+    fail "reprotest did not say the builds are the same:"$'\n'"$(cat "$scratch/reprotest.log")"
+fi
+finish
