@@ -58,12 +58,14 @@ not_tried() {
 # process namespace. So what the part and its builds write to /tmp (the
 # compilers' temporary files too) and faketime's semaphores are seen by no
 # other process, and they go with the daemons it starts (disorderfs) when it
-# ends, even when CTest's time-out kills it. A container without
+# ends, even when CTest's time-out kills it. Its /proc is its own, as
+# unshare --uts, which reprotest runs, names the new process there by the
+# number it has in this namespace. A container without
 # CAP_SYS_ADMIN refuses the namespaces, and so does a chroot, whose / is no
 # mount point that could be made private: then $no_namespace says why.
 no_namespace="it needs root"
 own_namespaces() {
-    local namespace=(unshare --mount --propagation private --pid --fork --kill-child)
+    local namespace=(unshare --mount --propagation private --pid --fork --kill-child --mount-proc)
     if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
         no_namespace=
         mount -t tmpfs -o size=2g,mode=1777 hinded-release-tmp /tmp
