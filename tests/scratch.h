@@ -28,6 +28,16 @@ struct Outcome {
     int status;
 };
 
+// A row of a table of runs: the bytes on standard input, and what the run
+// must write, with line feeds for line ends, and its status.
+struct Run {
+    const char* name;
+    std::string input;
+    std::string out;
+    int status;
+    std::string err;
+};
+
 inline std::string slurp(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -108,6 +118,14 @@ inline bool wine_failed(int status, const fs::path& err)
            text.find("Inconsistency detected by ld.so: dl-fini.c") != std::string::npos;
 }
 #endif
+
+// The exact bytes the run was expected to write, and its status.
+inline void expect_outcome(const Outcome& outcome, const Run& expected)
+{
+    EXPECT_EQ(outcome.out, on_this_platform(expected.out));
+    EXPECT_EQ(outcome.err, on_this_platform(expected.err));
+    EXPECT_EQ(outcome.status, expected.status);
+}
 
 // Each test runs in a scratch directory of its own, under the test tree
 // (TEST_TMPDIR, which CTest sets) and named after the test. It is removed

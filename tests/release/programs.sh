@@ -28,8 +28,8 @@ printf '%s' "${rows//$'\n'/$'\r\n'}" >"$scratch/rows-windows"
 # server, fonts and caches (its test preset's environment), so that no
 # second prefix is made; otherwise in a prefix of this build tree's own,
 # whose server is waited for at the end ($own_server), so that no process
-# outlives the test. tests/wine/run-test starts the program again where
-# wine itself fails.
+# outlives the test. tests/windows/wine/run-test starts the program again
+# where wine itself fails.
 wine_run=() wine_prefix= own_server=()
 wine_setup() {
     local wine home environment
@@ -40,12 +40,12 @@ wine_setup() {
         home=$build_dir/wine
         wine_prefix=$home/prefix
         mkdir -p "$home/tmp"
-        sed "s|@CMAKE_BINARY_DIR@|$home|" "$(dirname "$0")/../wine/fonts.conf.in" >"$home/fonts.conf"
+        sed "s|@CMAKE_BINARY_DIR@|$home|" "$(dirname "$0")/../windows/wine/fonts.conf.in" >"$home/fonts.conf"
     fi
     environment=(env LC_ALL=C.UTF-8 WINEPREFIX="$wine_prefix" WINEDEBUG=-all
                  WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' TMPDIR="$home/tmp"
                  FONTCONFIG_FILE="$home/fonts.conf" XDG_CACHE_HOME="$home/cache")
-    wine_run=("${environment[@]}" "$(dirname "$0")/../wine/run-test" "$wine")
+    wine_run=("${environment[@]}" "$(dirname "$0")/../windows/wine/run-test" "$wine")
     if [[ $home == "$build_dir/wine" ]]; then
         own_server=("${environment[@]}" "$(dirname "$wine")/wineserver" -w)
     fi

@@ -12,7 +12,7 @@
 // go of the console after starting it, and goes on with the handles to the
 // console's input and screen that it opened before.
 
-#include "texts.h"
+#include "../texts.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 // Also here, as it needs the Linux side: the program's output limited by a
 // file-size limit, which Windows has no counterpart of.
 
-#include "terminal.h"
+#include "../../terminal.h"
 
 #include <gtest/gtest.h>
 

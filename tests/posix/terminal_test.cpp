@@ -1,7 +1,7 @@
 // The program at a real terminal: every prompt must be on screen before the
 // user types, and Ctrl-D at a prompt must end the run.
 
-#include "terminal.h"
+#include "../terminal.h"
 
 #include <gtest/gtest.h>
 
