@@ -109,13 +109,17 @@ inline std::string on_this_platform(const std::string& text)
 // Whether wine itself failed in a run through cmd.exe, whatever the program
 // did (see Scratch::run): it did not start cmd.exe (_wsystem gives -1);
 // cmd.exe could not start the program, which it takes for an unknown command
-// (9009); or glibc's exit code on wine's Linux side tripped over itself as a
-// process ended (the sign that tests/wine/run-test looks for too).
+// (9009); or wine's Linux side wrote one of the signs of its own failures
+// that tests/windows/wine/failures lists.
 inline bool wine_failed(int status, const fs::path& err)
 {
     const std::string text = slurp(err);
-    return status == -1 || (status == 9009 && text.rfind("Can't recognize '", 0) == 0) ||
-           text.find("Inconsistency detected by ld.so: dl-fini.c") != std::string::npos;
+    if (status == -1 || (status == 9009 && text.rfind("Can't recognize '", 0) == 0)) {
+        return true;
+    }
+    const char* const signs[] = {HINDED_WINE_FAILURES};
+    return std::any_of(std::begin(signs), std::end(signs),
+                       [&](const char* sign) { return text.find(sign) != std::string::npos; });
 }
 #endif
 

@@ -1,8 +1,19 @@
 # Wine for the tests of the Windows build, included by tests/CMakeLists.txt
 # before any test program is made.
 
-# Each test program is started through a script that starts it again when
-# wine itself fails, as it now and then does (see the script).
+# The signs of wine's own failures, on which a run is started again: run-test
+# reads them from the file, and Scratch::run (tests/scratch.h) has them as
+# the elements of a C array.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/failures wine_failures REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/failures)
+set(quoted)
+foreach(sign IN LISTS wine_failures)
+    list(APPEND quoted "\"${sign}\"")
+endforeach()
+list(JOIN quoted "," quoted)
+add_compile_definitions("HINDED_WINE_FAILURES=${quoted}")
+
+# Each test program is started through run-test.
 set(HINDED_RUN_TEST ${CMAKE_CURRENT_LIST_DIR}/run-test)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${HINDED_RUN_TEST} ${CMAKE_CROSSCOMPILING_EMULATOR})
