@@ -2,6 +2,7 @@
 // asks for them, and checks on every input what must hold whatever it is.
 
 #include "../tests/feed.h"
+#include "../tests/texts.h"
 #include "hinne.h"
 
 #include <cmath>
@@ -71,20 +72,18 @@ bool take(const std::string& transcript, std::size_t& at, const std::string& tex
 // again for every rejected attempt: (prompt message)* prompt.
 bool is_prompts_and_messages(const std::string& transcript, int k)
 {
-    static const std::string messages[] = {"Hinne peab olema arv!\n", "Hinne peab olema 0..20\n",
-                                           "Hinde murdosa peab olema 0.0 v\xF5i 0.5\n"};
-    const std::string prompt = "Sisesta " + std::to_string(k) + ". hinne: ";
+    const std::string asked = prompt(k);
     std::size_t at = 0;
     for (;;) {
-        if (!take(transcript, at, prompt)) {
+        if (!take(transcript, at, asked)) {
             return false;
         }
         if (at == transcript.size()) {
             return true;
         }
         bool rejected = false;
-        for (const std::string& message : messages) {
-            rejected = rejected || take(transcript, at, message);
+        for (const std::string* message : {&arv, &vahemik, &murdosa}) {
+            rejected = rejected || take(transcript, at, *message);
         }
         if (!rejected) {
             return false;

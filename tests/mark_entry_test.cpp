@@ -1,5 +1,6 @@
 #include "feed.h"
 #include "hinne.h"
+#include "texts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,6 @@
 #include <tuple>
 
 namespace {
-
-const std::string arv = "Hinne peab olema arv!\n";
-const std::string vahemik = "Hinne peab olema 0..20\n";
-const std::string murdosa = "Hinde murdosa peab olema 0.0 v\xF5i 0.5\n";
-
-std::string prompt(int k)
-{
-    return "Sisesta " + std::to_string(k) + ". hinne: ";
-}
 
 struct Entry {
     const char* name;

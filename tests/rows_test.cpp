@@ -53,10 +53,10 @@ Outcome scored(const std::vector<Row>& rows)
         expected.err += rows[i].err + (rows[i].left_over ? liigne(n) : "");
         results += rows[i].scored ? 1 : 0;
         if (!rows[i].scored || rows[i].left_over) {
-            faulty += (faulty.empty() ? " " : ", ") + std::to_string(n);
+            faulty += (faulty.empty() ? "" : ", ") + std::to_string(n);
         }
     }
-    expected.out += hinnatud(results) + (faulty.empty() ? vigaseid_ei_ole : "Vigased read:" + faulty + "\n");
+    expected.out += hinnatud(results) + (faulty.empty() ? vigaseid_ei_ole : vigased(faulty));
     expected.status = faulty.empty() ? 0 : 1;
     return expected;
 }
@@ -210,7 +210,7 @@ TEST_P(Calls, SayWhatIsWrong)
 INSTANTIATE_TEST_SUITE_P(Arguments, Calls,
                          testing::Values(Call{"NoFile", "", {"", kasutus, 2}},
                                          Call{"TwoFiles", "$I $I", {"", kasutus, 2}},
-                                         Call{"MissingFile", "puudub.txt", {"", "Faili ei saanud avada\n", 1}}),
+                                         Call{"MissingFile", "puudub.txt", {"", ei_avanenud, 1}}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // Copied away from the program, the scorer names the program it looked for.
@@ -227,13 +227,13 @@ TEST_F(RowScorer, ProgramNotBeside)
 #endif
     const std::u8string path = alone.u8string();
     expect_outcome(run(shell_name({path.begin(), path.end()}) + " " + in_quotes(dir / "read.txt")),
-                   {rida(1) + "\n" + hinnatud(0) + "Vigased read: 1\n", "Programmi ei leitud: " + name + "\n", 1});
+                   {rida(1) + "\n" + hinnatud(0) + vigased("1"), programmi_ei_leitud(name), 1});
 }
 
 #ifndef _WIN32
 TEST_F(RowScorer, UnreadableFile)
 {
-    expect_outcome(run("$S " + in_quotes(dir)), {"", "Faili ei saanud lugeda\n", 1});
+    expect_outcome(run("$S " + in_quotes(dir)), {"", ei_loetud, 1});
 }
 #endif
 

@@ -6,6 +6,8 @@
 // standard input in, the exact bytes on standard output and standard error
 // and the exit status out.
 
+#include "texts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,11 +97,7 @@ inline void replace_all(std::string& text, const std::string& what, const std::s
 inline std::string on_this_platform(const std::string& text)
 {
 #ifdef _WIN32
-    std::string bytes;
-    for (const char c : text) {
-        bytes += c == '\n' ? "\r\n" : std::string(1, c);
-    }
-    return bytes;
+    return crlf(text);
 #else
     return text;
 #endif

@@ -2,6 +2,7 @@
 // user types, and Ctrl-D at a prompt must end the run.
 
 #include "../terminal.h"
+#include "../texts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,31 +27,30 @@ TEST_F(ProgramTerminal, SessionTypedLineByLine)
 {
     // clang-format off
     const std::vector<Step> steps = {
-        {"18\n", "18\r\nSisesta 2. hinne: "},
-        {"abc\n", "abc\r\nHinne peab olema arv!\r\nSisesta 2. hinne: "},
-        {"18.5\n", "18.5\r\nSisesta 3. hinne: "},
-        {"17\n", "17\r\nSisesta 4. hinne: "},
-        {"19\n", "19\r\nSisesta 5. hinne: "},
-        {"17.5\n", "17.5\r\n54\r\n"},
+        {"18\n", crlf("18\n" + prompt(2))},
+        {"abc\n", crlf("abc\n" + arv + prompt(2))},
+        {"18.5\n", crlf("18.5\n" + prompt(3))},
+        {"17\n", crlf("17\n" + prompt(4))},
+        {"19\n", crlf("19\n" + prompt(5))},
+        {"17.5\n", crlf("17.5\n54\n")},
     };
     // clang-format on
 
-    const std::string first = "Sisesta 1. hinne: ";
-    ASSERT_TRUE(shows(first)) << screen();
-    const std::string expected = type_steps(first, steps);
+    ASSERT_TRUE(shows(prompt(1))) << screen();
+    const std::string expected = type_steps(prompt(1), steps);
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(screen(), expected);
 }
 
 TEST_F(ProgramTerminal, CtrlDAtPromptEndsRun)
 {
-    ASSERT_TRUE(shows("Sisesta 1. hinne: ")) << screen();
+    ASSERT_TRUE(shows(prompt(1))) << screen();
     type("17\n");
-    ASSERT_TRUE(shows("Sisesta 2. hinne: ")) << screen();
+    ASSERT_TRUE(shows(prompt(2))) << screen();
     type("\x04");
 
     EXPECT_EQ(finish(), 1);
-    EXPECT_EQ(screen(), "Sisesta 1. hinne: 17\r\nSisesta 2. hinne: \r\nSisend sai otsa enne viiendat hinnet\r\n");
+    EXPECT_EQ(screen(), crlf(prompt(1) + "17\n" + prompt(2) + "\n" + otsas));
 }
 
 } // namespace

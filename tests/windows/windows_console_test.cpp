@@ -62,17 +62,6 @@ std::string utf8(const std::wstring& text)
     return bytes;
 }
 
-// A text of the program's as the screen shows it, read back in UTF-8: its
-// byte 0xF5 is the letter õ of Windows-1257.
-std::string on_screen(const std::string& text)
-{
-    std::string shown;
-    for (const char c : text) {
-        shown += c == '\xF5' ? std::string("\xC3\xB5") : std::string(1, c);
-    }
-    return shown;
-}
-
 std::wstring temp_file(const wchar_t* prefix)
 {
     wchar_t dir[MAX_PATH];
@@ -462,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(Sessions, AloneOnConsole, testing::Values(
         {L"19\r", "19\n" + prompt(5)}, {L"17.5\r", "17.5\n54\n" + question}}, 0},
     // The rest of the fifth mark's line is no answer.
     DoubleClick{"RestOfFifthMarksLine", {
-        {L"18 18.5 17\r", "18 18.5 17\n" + prompt(2) + prompt(3) + prompt(4)},
+        {L"18 18.5 17\r", "18 18.5 17\n" + prompts(2, 4)},
         {L"19 17.5 6\r", "19 17.5 6\n" + prompt(5) + "54\n" + question}}, 0},
     // A second Enter typed in haste with the fifth mark, before the question.
     DoubleClick{"EnterTypedAhead", {
@@ -511,7 +500,7 @@ TEST_F(WindowsConsole, ScorerDroppedOnKeepsWindowUntilEnter)
 
     start({.alone = true, .program = windows_path(HINDA_PROGRAM), .argument = rows});
     const std::string expected = rida(1) + prompts(1, 5) + "9\n" + rida(2) + prompts(1, 5) + "24\n" + liigne(2) +
-                                 hinnatud(2) + "Vigased read: 2\n" + question;
+                                 hinnatud(2) + vigased("2") + question;
     EXPECT_TRUE(shows(expected)) << screen();
     EXPECT_TRUE(waits()) << screen();
     type(L"\r");
@@ -547,9 +536,8 @@ TEST_F(WindowsConsole, AloneErrorsToNulStillWaits)
 {
     start({.alone = true, .err = Stream::nul});
     std::string expected;
-    ASSERT_TRUE(plays({{L"18 18.5 17 19 17.5\r",
-                        "18 18.5 17 19 17.5\n" + prompt(2) + prompt(3) + prompt(4) + prompt(5) + "54\n" + question}},
-                      expected));
+    ASSERT_TRUE(
+        plays({{L"18 18.5 17 19 17.5\r", "18 18.5 17 19 17.5\n" + prompts(2, 5) + "54\n" + question}}, expected));
     EXPECT_TRUE(waits()) << screen();
     type(L"\r");
     EXPECT_EQ(ended(), 0U);

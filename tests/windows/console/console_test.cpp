@@ -15,6 +15,7 @@
 // file-size limit, which Windows has no counterpart of.
 
 #include "../../terminal.h"
+#include "../../texts.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ protected:
         line.insert(line.end(), command.begin(), command.end());
         start(line, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
         // Wine takes a while to start, more so on a loaded machine.
-        ASSERT_TRUE(shows(first_prompt, 120)) << written();
+        ASSERT_TRUE(shows(prompt(1), 120)) << written();
         ASSERT_TRUE(console_has_terminal()) << written();
     }
 
@@ -64,8 +65,6 @@ protected:
         return screen() == before && running();
     }
 
-    static constexpr const char* first_prompt = "Sisesta 1. hinne: ";
-
     // A session with rejections (out of range, a quarter step, letters), two
     // marks on one line, and a sixth number after the fifth mark, typed
     // before the end of the run, which shows `end` after the last line.
@@ -74,11 +73,11 @@ protected:
     {
         // clang-format off
         return {
-            {"25 3\r", "25 3\nHinne peab olema 0..20\nSisesta 1. hinne: Sisesta 2. hinne: "},
-            {"7.25\r", "7.25\nHinde murdosa peab olema 0.0 v\xC3\xB5i 0.5\nSisesta 2. hinne: "},
-            {"abc\r", "abc\nHinne peab olema arv!\nSisesta 2. hinne: "},
-            {"18 18.5\r", "18 18.5\nSisesta 3. hinne: Sisesta 4. hinne: "},
-            {"17\r", "17\nSisesta 5. hinne: "},
+            {"25 3\r", "25 3\n" + vahemik + prompts(1, 2)},
+            {"7.25\r", "7.25\n" + on_screen(murdosa) + prompt(2)},
+            {"abc\r", "abc\n" + arv + prompt(2)},
+            {"18 18.5\r", "18 18.5\n" + prompts(3, 4)},
+            {"17\r", "17\n" + prompt(5)},
             {"19 6\r", "19 6\n" + end},
         };
         // clang-format on
@@ -139,7 +138,7 @@ protected:
 TEST_F(Console, StartedAloneKeepsWindowUntilEnter)
 {
     start_at_console({HINDED_PROGRAM});
-    std::string expected = type_steps(first_prompt, session("53.5\nAkna sulgemiseks vajuta Enter\n"), 30);
+    std::string expected = type_steps(prompt(1), session("53.5\n" + akna_sulgemiseks), 30);
     EXPECT_TRUE(stays(1)) << written();
 
     expected = type_steps(expected, {{"\r", "\n"}}, 30);
@@ -151,7 +150,7 @@ TEST_F(Console, StartedAloneKeepsWindowUntilEnter)
 TEST_F(Console, StartedFromCmdEndsAtOnce)
 {
     start_at_console({"cmd", "/c", windows_path(HINDED_PROGRAM)});
-    const std::string expected = type_steps(first_prompt, session("53.5\n"), 30);
+    const std::string expected = type_steps(prompt(1), session("53.5\n"), 30);
     EXPECT_EQ(finish(30), 0);
     EXPECT_EQ(screen(), expected) << written();
 }
@@ -172,8 +171,7 @@ TEST(RedirectedOutput, ResultAloneUnwritableIsNoSuccess)
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "in", std::ios::binary) << "1 2 3 4 5\n";
-    const std::string written =
-        "Sisesta 1. hinne: Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne: Sisesta 5. hinne: ";
+    const std::string written = prompts(1, 5);
 
     const std::string command = "cd '" + dir.string() +
                                 "' && trap '' XFSZ && prlimit --fsize=" + std::to_string(written.size()) +
@@ -181,7 +179,7 @@ TEST(RedirectedOutput, ResultAloneUnwritableIsNoSuccess)
     const int status = std::system(command.c_str());
 
     EXPECT_EQ(slurp(dir / "out"), written);
-    EXPECT_EQ(slurp(dir / "err"), "Tulemust ei saanud kirjutada\r\n");
+    EXPECT_EQ(slurp(dir / "err"), crlf(kirjutusviga));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     if (!testing::Test::HasFailure()) {
