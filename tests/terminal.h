@@ -17,7 +17,6 @@
 #include <vector>
 
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,10 +47,7 @@ protected:
     void start(const std::vector<std::string>& command,
                const std::vector<std::pair<std::string, std::string>>& environment = {})
     {
-        winsize size{};
-        size.ws_row = 24;
-        size.ws_col = 80;
-        pid_ = forkpty(&terminal_, nullptr, nullptr, &size);
+        pid_ = fork_on_pseudo_terminal(terminal_);
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
             for (const auto& [name, value] : environment) {

@@ -19,7 +19,6 @@
 #include <string>
 
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,10 +41,7 @@ int main(int argc, char** argv)
     const int out = dup(STDOUT_FILENO);
     const int err = dup(STDERR_FILENO);
     int terminal = -1;
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = 80;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    const pid_t pid = fork_on_pseudo_terminal(terminal);
     if (pid < 0 || out < 0 || err < 0) {
         std::perror("with_console");
         return 2;
