@@ -86,7 +86,7 @@ class Program : public Scratch, public testing::WithParamInterface<std::tuple<Ru
 TEST_P(Program, WritesExactDialogue)
 {
     const auto& [expected, source] = GetParam();
-    expect_outcome(run(command_reading(source), expected.input), expected);
+    expect_outcome(run(command_reading(source), expected.input), expected.outcome());
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Program,

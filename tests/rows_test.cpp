@@ -83,13 +83,6 @@ protected:
     }
 };
 
-void expect_outcome(const Outcome& outcome, const Outcome& expected)
-{
-    EXPECT_EQ(outcome.out, on_this_platform(expected.out));
-    EXPECT_EQ(outcome.err, on_this_platform(expected.err));
-    EXPECT_EQ(outcome.status, expected.status);
-}
-
 // ---- One faulty row, first, in the middle or last among good ones: the
 // good rows' results are those they have alone, and the faulty one is named.
 

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -38,6 +39,8 @@ struct Run {
     std::string out;
     int status;
     std::string err;
+
+    Outcome outcome() const { return {out, err, status}; }
 };
 
 inline std::string slurp(const fs::path& path)
@@ -71,9 +74,10 @@ inline std::string windows_path(std::string path)
     return path.front() == '\\' ? "Z:" + path : path;
 }
 
-// A built program as the shell names it. A program built for another
-// architecture runs under the emulator the build names, a command whose
-// words come quoted for the shell (qemu-arm is told which processor to be).
+// A built program as the shell names it. One that this system cannot start
+// by itself (built for another architecture, or a Windows program run from
+// Linux) runs under the emulator the build names, a command whose words come
+// quoted for the shell (qemu-arm is told which processor to be).
 inline std::string shell_name(const std::string& path)
 {
 #ifdef _WIN32
@@ -103,6 +107,16 @@ inline std::string on_this_platform(const std::string& text)
 #endif
 }
 
+#ifndef _WIN32
+// `command` in the shell with a file-size limit of `size` bytes, and the
+// signal that would end the program at the limit ignored, so that a write
+// past it fails on its own, as on a full disk.
+inline std::string with_file_size_limit(std::size_t size, const std::string& command)
+{
+    return "trap '' XFSZ; prlimit --fsize=" + std::to_string(size) + " " + command;
+}
+#endif
+
 #ifdef _WIN32
 // Whether wine itself failed in a run through cmd.exe, whatever the program
 // did (see Scratch::run): it did not start cmd.exe (_wsystem gives -1);
@@ -121,8 +135,9 @@ inline bool wine_failed(int status, const fs::path& err)
 }
 #endif
 
-// The exact bytes the run was expected to write, and its status.
-inline void expect_outcome(const Outcome& outcome, const Run& expected)
+// The exact bytes the run was expected to write, and its status; `expected`
+// with line feeds for line ends.
+inline void expect_outcome(const Outcome& outcome, const Outcome& expected)
 {
     EXPECT_EQ(outcome.out, on_this_platform(expected.out));
     EXPECT_EQ(outcome.err, on_this_platform(expected.err));
@@ -154,7 +169,9 @@ protected:
     // Runs `command` through the shell, in which `$P` is the program, `$S`
     // the row scorer and `$I` a file holding `input`, with the output and
     // errors collected in files unless the command sends them elsewhere.
-    Outcome run(std::string command, const std::string& input = "") const
+    // (`input` is a view, so that no path, which converts to a string on
+    // POSIX, is taken for it.)
+    Outcome run(std::string command, std::string_view input = {}) const
     {
         const fs::path in = dir / "in";
         std::ofstream(in, std::ios::binary) << input;

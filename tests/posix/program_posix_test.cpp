@@ -52,7 +52,7 @@ class SharedInput : public Scratch, public testing::WithParamInterface<SharedRun
 TEST_P(SharedInput, NextReaderStartsAfterWhatRunConsumed)
 {
     const auto& [command, expected] = GetParam();
-    expect_outcome(run(command, expected.input), expected);
+    expect_outcome(run(command, expected.input), expected.outcome());
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SharedInput, testing::ValuesIn(shared_runs),
@@ -65,10 +65,7 @@ class UnreadableInput : public Scratch, public testing::WithParamInterface<const
 
 TEST_P(UnreadableInput, IsReadError)
 {
-    const Outcome outcome = run(GetParam());
-    EXPECT_EQ(outcome.out, prompt(1) + "\n");
-    EXPECT_EQ(outcome.err, lugemisviga);
-    EXPECT_EQ(outcome.status, 1);
+    expect_outcome(run(GetParam()), {prompt(1) + "\n", lugemisviga, 1});
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramOnPosix, UnreadableInput, testing::Values("$P <.", "$P <&-"),
@@ -76,33 +73,25 @@ INSTANTIATE_TEST_SUITE_P(ProgramOnPosix, UnreadableInput, testing::Values("$P <.
 
 TEST_F(ProgramOnPosix, FullOutputIsNoSuccess)
 {
-    const Outcome outcome = run("echo 1 2 3 4 5 | $P >/dev/full", dir);
+    const Outcome outcome = run("echo 1 2 3 4 5 | $P >/dev/full");
     EXPECT_EQ(outcome.err, kirjutusviga);
     EXPECT_EQ(outcome.status, 1);
 }
 
 // The prompts are written and only the result line is not: the file may grow
-// no further than the prompts (a file-size limit, with the signal that would
-// otherwise end the program ignored), so the write of the result fails on
-// its own. That is no success either.
+// no further than the prompts, so the write of the result fails on its own.
+// That is no success either.
 TEST_F(ProgramOnPosix, ResultAloneUnwritableIsNoSuccess)
 {
     const std::string written = prompts(1, 5);
-    const Outcome outcome =
-        run("trap '' XFSZ; prlimit --fsize=" + std::to_string(written.size()) + " $P <$I", "1 2 3 4 5\n");
-    EXPECT_EQ(outcome.out, written);
-    EXPECT_EQ(outcome.err, kirjutusviga);
-    EXPECT_EQ(outcome.status, 1);
+    expect_outcome(run(with_file_size_limit(written.size(), "$P <$I"), "1 2 3 4 5\n"), {written, kirjutusviga, 1});
 }
 
 // A line that is thrown away is not held in memory: 64 MB of bytes that are
 // no number and no line feed leave the program at a few megabytes.
 TEST_F(ProgramOnPosix, LongUnreadableLineTakesLittleMemory)
 {
-    const Outcome outcome = run("head -c 67108864 /dev/zero | $P", dir);
-    EXPECT_EQ(outcome.out, prompt(1) + arv + prompt(1) + "\n");
-    EXPECT_EQ(outcome.err, otsas);
-    EXPECT_EQ(outcome.status, 1);
+    expect_outcome(run("head -c 67108864 /dev/zero | $P"), {prompt(1) + arv + prompt(1) + "\n", otsas, 1});
 
     rusage usage{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);

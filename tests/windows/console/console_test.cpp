@@ -14,32 +14,19 @@
 // Also here, as it needs the Linux side: the program's output limited by a
 // file-size limit, which Windows has no counterpart of.
 
+#include "../../scratch.h"
 #include "../../terminal.h"
 #include "../../texts.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
-
 namespace {
-
-// The program as cmd names it: the Linux file system is drive Z:.
-std::string windows_path(std::string path)
-{
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return "Z:" + path;
-}
 
 class Console : public Terminal {
 protected:
@@ -137,7 +124,7 @@ protected:
 // number typed after the fifth mark being no answer.
 TEST_F(Console, StartedAloneKeepsWindowUntilEnter)
 {
-    start_at_console({HINDED_PROGRAM});
+    start_at_console({HINDED_PATH});
     std::string expected = type_steps(prompt(1), session("53.5\n" + akna_sulgemiseks), 30);
     EXPECT_TRUE(stays(1)) << written();
 
@@ -149,42 +136,23 @@ TEST_F(Console, StartedAloneKeepsWindowUntilEnter)
 // Started from a shell, whose window stays: the run ends with the result.
 TEST_F(Console, StartedFromCmdEndsAtOnce)
 {
-    start_at_console({"cmd", "/c", windows_path(HINDED_PROGRAM)});
+    start_at_console({"cmd", "/c", windows_path(HINDED_PATH)});
     const std::string expected = type_steps(prompt(1), session("53.5\n"), 30);
     EXPECT_EQ(finish(30), 0);
     EXPECT_EQ(screen(), expected) << written();
-}
-
-std::string slurp(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 // The prompts are written and only the result line is not: the output file
 // may grow no further than the prompts, so the write of the result fails on
 // its own. The program must not call that a success. The wine server runs
 // already (the emulator fixture), outside the limit.
-TEST(RedirectedOutput, ResultAloneUnwritableIsNoSuccess)
+class RedirectedOutput : public Scratch {};
+
+TEST_F(RedirectedOutput, ResultAloneUnwritableIsNoSuccess)
 {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "ResultAloneUnwritable";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "in", std::ios::binary) << "1 2 3 4 5\n";
     const std::string written = prompts(1, 5);
-
-    const std::string command = "cd '" + dir.string() +
-                                "' && trap '' XFSZ && prlimit --fsize=" + std::to_string(written.size()) +
-                                " '" HINDED_WINE "' '" HINDED_PROGRAM "' <in >out 2>err";
-    const int status = std::system(command.c_str());
-
-    EXPECT_EQ(slurp(dir / "out"), written);
-    EXPECT_EQ(slurp(dir / "err"), crlf(kirjutusviga));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    if (!testing::Test::HasFailure()) {
-        std::filesystem::remove_all(dir);
-    }
+    expect_outcome(run(with_file_size_limit(written.size(), "$P <$I"), "1 2 3 4 5\n"),
+                   {written, crlf(kirjutusviga), 1});
 }
 
 } // namespace
