@@ -10,15 +10,18 @@
 // its own, on a terminal of its own, through with_console). To leave the
 // program alone on the console, as after a double-click, this program lets
 // go of the console after starting it, and goes on with the handles to the
-// console's input and screen that it opened before.
+// console's input and screen that it opened before. A test whose streams
+// are all files or pipes starts the program in the same way, and needs no
+// console.
 
+#include "../scratch.h"
 #include "../texts.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,21 +39,10 @@ using namespace std::chrono_literals;
 // should come is waited for this long, checked every 10 ms.
 constexpr auto patience = 120s;
 
-// A built program as Windows names it: under wine the Linux root is drive
-// Z:. The build names it in UTF-8, so a letter beyond ASCII in the path
-// takes more than one byte.
-std::wstring windows_path(const std::string& name)
+// A built program as Windows names it, in UTF-16.
+std::wstring wide_windows_path(const std::string& path)
 {
-    std::wstring path(name.size(), L'\0');
-    path.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
-                                                             path.data(), static_cast<int>(path.size()))));
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path.front() == L'\\' ? L"Z:" + path : path;
-}
-
-std::wstring program_path()
-{
-    return windows_path(HINDED_PROGRAM);
+    return from_utf8(windows_path(path)).wstring();
 }
 
 std::string utf8(const std::wstring& text)
@@ -59,29 +51,6 @@ std::string utf8(const std::wstring& text)
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
                                          static_cast<int>(bytes.size()), nullptr, nullptr);
     bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    return bytes;
-}
-
-std::wstring temp_file(const wchar_t* prefix)
-{
-    wchar_t dir[MAX_PATH];
-    wchar_t name[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    GetTempFileNameW(dir, prefix, 0, name);
-    return name;
-}
-
-std::string slurp(const std::wstring& path)
-{
-    const HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    std::string bytes;
-    char block[4096];
-    DWORD got = 0;
-    while (file != INVALID_HANDLE_VALUE && ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) {
-        bytes.append(block, got);
-    }
-    CloseHandle(file);
     return bytes;
 }
 
@@ -111,10 +80,162 @@ struct Line {
     std::string shown; // after it, echo and line break included
 };
 
-class WindowsConsole : public testing::Test {
+// Where the program's standard streams go.
+enum class Stream {
+    console, // this program's console
+    file,    // a file in the scratch directory: for standard input, one holding `input`
+    nul,     // NUL
+    // Standard input alone: a pipe holding `input` (a few bytes, which
+    // its buffer takes), with its writing end closed.
+    pipe,
+};
+
+// How a program is started: which one, with what argument, and where its
+// standard streams go.
+struct Launch {
+    // The program lets go of the console after the start, as Explorer is
+    // not on it.
+    bool alone = false;
+    Stream in = Stream::console;
+    Stream out = Stream::console;
+    Stream err = Stream::console;
+    std::string input{};
+    std::wstring program = wide_windows_path(HINDED_PATH);
+    std::wstring argument{}; // a path, given in quotes
+};
+
+// A program started with its standard streams where a test wants them, in
+// the test's scratch directory.
+class WindowsProgram : public Scratch {
+protected:
+    void TearDown() override
+    {
+        if (process_.hProcess != nullptr) {
+            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(process_.hProcess, 99);
+                WaitForSingleObject(process_.hProcess, INFINITE);
+            }
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+        for (const HANDLE handle : {input_, output_, pipe_}) {
+            if (handle != INVALID_HANDLE_VALUE) {
+                CloseHandle(handle);
+            }
+        }
+        Scratch::TearDown();
+    }
+
+    void start(const Launch& launch)
+    {
+        const HANDLE in = input_handle(launch.in, launch.input);
+        const HANDLE out = output_handle(launch.out, "out");
+        const HANDLE err = output_handle(launch.err, "err");
+        std::wstring command = L"\"" + launch.program + L"\"";
+        if (!launch.argument.empty()) {
+            command += L" \"" + launch.argument + L"\"";
+        }
+        const bool started = start_program(command, in, out, err, process_);
+        const DWORD error = GetLastError();
+        // The program inherits copies of the handles made for it: they are
+        // closed here, the console's are kept.
+        for (const HANDLE handle : {in, out, err}) {
+            if (handle != input_ && handle != output_ && handle != pipe_ && handle != INVALID_HANDLE_VALUE) {
+                CloseHandle(handle);
+            }
+        }
+        ASSERT_TRUE(started) << error;
+        if (launch.alone) {
+            ASSERT_TRUE(FreeConsole());
+        }
+    }
+
+    // The program's exit status once it has ended, within the patience.
+    DWORD ended()
+    {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(patience).count();
+        if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(wait)) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the program has not ended";
+            return 99;
+        }
+        DWORD status = 0;
+        GetExitCodeProcess(process_.hProcess, &status);
+        return status;
+    }
+
+    // How the run ended: its exit status once it has ended, and the files
+    // its standard output and standard error went to.
+    Outcome outcome()
+    {
+        const auto status = static_cast<int>(ended());
+        return {slurp(dir / "out"), slurp(dir / "err"), status};
+    }
+
+    // What the program left in the pipe that was its standard input.
+    std::string left_in_pipe() const
+    {
+        std::string left;
+        char block[64];
+        DWORD got = 0;
+        // The writing end is closed: a pipe with nothing left in it answers at once.
+        while (ReadFile(pipe_, block, sizeof block, &got, nullptr) && got > 0) {
+            left.append(block, got);
+        }
+        return left;
+    }
+
+    // The console's input and screen, where a test has a console.
+    HANDLE input_ = INVALID_HANDLE_VALUE;
+    HANDLE output_ = INVALID_HANDLE_VALUE;
+    HANDLE pipe_ = INVALID_HANDLE_VALUE; // the reading end of a pipe for standard input
+    PROCESS_INFORMATION process_{};
+
+private:
+    HANDLE input_handle(Stream stream, const std::string& input)
+    {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        if (stream == Stream::pipe) {
+            HANDLE writer = INVALID_HANDLE_VALUE;
+            if (!CreatePipe(&pipe_, &writer, &inherited, 0)) {
+                return INVALID_HANDLE_VALUE;
+            }
+            SetHandleInformation(writer, HANDLE_FLAG_INHERIT, 0);
+            DWORD written = 0;
+            WriteFile(writer, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+            CloseHandle(writer);
+            return pipe_;
+        }
+        if (stream == Stream::file) {
+            std::ofstream(dir / "in", std::ios::binary) << input;
+            return CreateFileW((dir / "in").c_str(), GENERIC_READ, FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0,
+                               nullptr);
+        }
+        return stream == Stream::nul ? nul(inherited) : input_;
+    }
+
+    HANDLE output_handle(Stream stream, const char* name) const
+    {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        if (stream == Stream::file) {
+            return CreateFileW((dir / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0,
+                               nullptr);
+        }
+        return stream == Stream::nul ? nul(inherited) : output_;
+    }
+
+    static HANDLE nul(SECURITY_ATTRIBUTES& inherited)
+    {
+        return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                           OPEN_EXISTING, 0, nullptr);
+    }
+};
+
+// The program on this program's console, which it types into and reads.
+class WindowsConsole : public WindowsProgram {
 protected:
     void SetUp() override
     {
+        WindowsProgram::SetUp();
         // with_console had no pseudo-terminal for wine to draw a console on.
         if (const char* refused = std::getenv("HINDED_NO_TERMINAL")) {
             GTEST_SKIP() << "no console: the system gives no pseudo-terminal (" << refused << ")";
@@ -140,83 +261,6 @@ protected:
         FlushConsoleInputBuffer(input_);
         // Wide enough that no line of these sessions wraps.
         ASSERT_TRUE(SetConsoleScreenBufferSize(output_, {160, info.dwSize.Y}));
-    }
-
-    void TearDown() override
-    {
-        if (process_.hProcess != nullptr) {
-            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-                TerminateProcess(process_.hProcess, 99);
-                WaitForSingleObject(process_.hProcess, INFINITE);
-            }
-            CloseHandle(process_.hProcess);
-            CloseHandle(process_.hThread);
-        }
-        for (const HANDLE handle : {input_, output_, file_}) {
-            if (handle != INVALID_HANDLE_VALUE) {
-                CloseHandle(handle);
-            }
-        }
-        if (!file_path_.empty()) {
-            DeleteFileW(file_path_.c_str());
-        }
-    }
-
-    // Where the program's standard streams go.
-    enum class Stream { console, file, nul };
-
-    // How a program is started: which one, with what argument, and where its
-    // standard streams go: to this console, to a file (standard input: one
-    // holding `input`) or to NUL.
-    struct Launch {
-        // The program lets go of the console after the start, as Explorer is
-        // not on it.
-        bool alone = false;
-        Stream in = Stream::console;
-        Stream out = Stream::console;
-        Stream err = Stream::console;
-        std::string input{};
-        std::wstring program = program_path();
-        std::wstring argument{}; // a path, given in quotes
-    };
-
-    void start(const Launch& launch)
-    {
-        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-        if (launch.in == Stream::file) {
-            file_path_ = temp_file(L"in");
-            const HANDLE file = CreateFileW(file_path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-            DWORD written = 0;
-            WriteFile(file, launch.input.data(), static_cast<DWORD>(launch.input.size()), &written, nullptr);
-            CloseHandle(file);
-            file_ =
-                CreateFileW(file_path_.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0, nullptr);
-        } else if (launch.out == Stream::file) {
-            file_path_ = temp_file(L"out");
-            file_ =
-                CreateFileW(file_path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
-        }
-        HANDLE nul = INVALID_HANDLE_VALUE;
-        if (launch.err == Stream::nul) {
-            nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
-                              nullptr);
-        }
-        const auto handle = [&](Stream stream, HANDLE console) {
-            return stream == Stream::console ? console : stream == Stream::file ? file_ : nul;
-        };
-        std::wstring command = L"\"" + launch.program + L"\"";
-        if (!launch.argument.empty()) {
-            command += L" \"" + launch.argument + L"\"";
-        }
-        ASSERT_TRUE(start_program(command, handle(launch.in, input_), handle(launch.out, output_),
-                                  handle(launch.err, output_), process_))
-            << GetLastError();
-        if (nul != INVALID_HANDLE_VALUE) {
-            CloseHandle(nul);
-        }
-        if (launch.alone) {
-            ASSERT_TRUE(FreeConsole());
-        }
     }
 
     // Types `keys` at the console at once: CR is Enter, 0x1A Ctrl-Z.
@@ -286,8 +330,7 @@ protected:
         return true;
     }
 
-    // Whether the screen, the output file, the code page comes to be
-    // `expected` within the patience.
+    // Whether the screen comes to be `expected` within the patience.
     bool shows(const std::string& expected) const
     {
         return comes([this] { return screen(); }, expected);
@@ -311,27 +354,15 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    // Whether the output file comes to hold `expected` within the patience.
     bool writes(const std::string& expected) const
     {
-        return comes([this] { return slurp(file_path_); }, expected);
+        return comes([this] { return slurp(dir / "out"); }, expected);
     }
 
     bool code_page_comes(UINT expected) const
     {
         return comes([] { return GetConsoleOutputCP(); }, expected);
-    }
-
-    // The program's exit status once it has ended, within the patience.
-    DWORD ended()
-    {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(patience).count();
-        if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(wait)) != WAIT_OBJECT_0) {
-            ADD_FAILURE() << "the program has not ended";
-            return 99;
-        }
-        DWORD status = 0;
-        GetExitCodeProcess(process_.hProcess, &status);
-        return status;
     }
 
     // Whether the program still runs and the screen stays as it is for a
@@ -342,12 +373,6 @@ protected:
         // cppcheck-suppress knownConditionTrueFalse ; the program writes on the screen meanwhile
         return WaitForSingleObject(process_.hProcess, 1000) == WAIT_TIMEOUT && screen() == before;
     }
-
-    HANDLE input_ = INVALID_HANDLE_VALUE;
-    HANDLE output_ = INVALID_HANDLE_VALUE;
-    HANDLE file_ = INVALID_HANDLE_VALUE;
-    std::wstring file_path_;
-    PROCESS_INFORMATION process_{};
 };
 
 // ---- The code page: the program's run on a console shared with this test
@@ -405,25 +430,13 @@ INSTANTIATE_TEST_SUITE_P(Ends, CodePage, testing::Values(
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
-// Output to a file: the console's code page is not the program's business.
-TEST_F(WindowsConsole, OutputToFileLeavesCodePage)
-{
-    start({.out = Stream::file});
-    ASSERT_TRUE(writes(prompt(1))) << slurp(file_path_);
-    EXPECT_EQ(GetConsoleOutputCP(), 850U);
-    type(L"18 18.5 17 19 17.5\r");
-    EXPECT_EQ(ended(), 0U);
-    EXPECT_EQ(slurp(file_path_), prompts(1, 5) + "54\r\n");
-    EXPECT_EQ(GetConsoleOutputCP(), 850U);
-}
-
 // ---- Alone on its console, as after a double-click: after the result or a
 // stop message the program asks for Enter and waits for it, read from the
 // console itself, whatever was typed before the question.
 
 struct DoubleClick {
     const char* name;
-    std::vector<Line> session; // after the first prompt, ending on the question
+    std::vector<Line> session; // after the first prompt, ending on the question or on what is typed after it
     DWORD status;
 };
 
@@ -465,40 +478,25 @@ INSTANTIATE_TEST_SUITE_P(Sessions, AloneOnConsole, testing::Values(
     // console does not.
     DoubleClick{"AfterCtrlZ", {
         {L"18\r", "18\n" + prompt(2)},
-        {L"\x1a\r", "^Z\n\n" + otsas + question}}, 1}),
+        {L"\x1a\r", "^Z\n\n" + otsas + question}}, 1},
+    // A line longer than one read of the wait (64 characters) typed at the
+    // question comes to the program in pieces: the window stays until its
+    // Enter, and the status is still the run's.
+    DoubleClick{"LongLineAtTheWait", {
+        {L"18\r", "18\n" + prompt(2)},
+        {L"\x1a\r", "^Z\n\n" + otsas + question},
+        {std::wstring(150, L'x'), std::string(150, 'x')}}, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
-
-// A line longer than one read of the wait (64 characters) typed at the
-// question comes to the program in pieces: the window stays until its Enter,
-// and the status is still the run's.
-TEST_F(WindowsConsole, AloneLongLineAtTheWait)
-{
-    start({.alone = true});
-    std::string expected;
-    ASSERT_TRUE(plays({{L"18\r", "18\n" + prompt(2)}, {L"\x1a\r", "^Z\n\n" + otsas + question}}, expected));
-    type(std::wstring(150, L'x'));
-    expected += std::string(150, 'x');
-    ASSERT_TRUE(shows(expected)) << screen();
-    EXPECT_TRUE(waits()) << screen();
-    type(L"\r");
-    EXPECT_EQ(ended(), 1U);
-    EXPECT_EQ(screen(), expected + "\n");
-}
 
 // A marks file dropped on the row scorer in Explorer: it is started alone on
 // a console of its own with the file's path as its argument. Every row's
 // run shares the console, and the window waits for Enter after the summary.
 TEST_F(WindowsConsole, ScorerDroppedOnKeepsWindowUntilEnter)
 {
-    const std::wstring rows = temp_file(L"rows");
-    const HANDLE file = CreateFileW(rows.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    const std::string marks = "1 2 3 4 5\r\n6 7 8 9 10 11\r\n";
-    DWORD written = 0;
-    WriteFile(file, marks.data(), static_cast<DWORD>(marks.size()), &written, nullptr);
-    CloseHandle(file);
-
-    start({.alone = true, .program = windows_path(HINDA_PROGRAM), .argument = rows});
+    const fs::path rows = dir / "hinded.txt";
+    std::ofstream(rows, std::ios::binary) << "1 2 3 4 5\r\n6 7 8 9 10 11\r\n";
+    start({.alone = true, .program = wide_windows_path(HINDA_PATH), .argument = rows.wstring()});
     const std::string expected = rida(1) + prompts(1, 5) + "9\n" + rida(2) + prompts(1, 5) + "24\n" + liigne(2) +
                                  hinnatud(2) + vigased("2") + question;
     EXPECT_TRUE(shows(expected)) << screen();
@@ -506,81 +504,78 @@ TEST_F(WindowsConsole, ScorerDroppedOnKeepsWindowUntilEnter)
     type(L"\r");
     EXPECT_EQ(ended(), 1U);
     EXPECT_EQ(screen(), expected + "\n");
-    DeleteFileW(rows.c_str());
 }
 
-// ---- Alone on its console with one stream redirected.
+// ---- One stream redirected, on a console shared with this program, as
+// with cmd, or alone on it: a file or NUL in place of the console. Output to
+// a file leaves the console's code page as it is, not the program's
+// business. Alone, the window waits for Enter only where a judge reads the
+// question and can answer it: not with input from a file, where no one is
+// at the window, nor with output to a file, where the question would go.
 
-// Input from a file: no one is at the window to read a question.
-TEST_F(WindowsConsole, AloneInputFromFileEndsAtOnce)
+struct Redirected {
+    const char* name;
+    Launch launch;
+    std::wstring typed; // once the first prompt is written, where it goes
+    std::string screen; // at the end, before the Enter that a waiting window needs
+    std::string out;    // in standard output's file, where it is one
+    bool waits;
+};
+
+class OneStreamRedirected : public WindowsConsole, public testing::WithParamInterface<Redirected> {};
+
+TEST_P(OneStreamRedirected, WindowWaitsOnlyForAQuestionOnIt)
 {
-    start({.alone = true, .in = Stream::file, .input = "18 18.5 17 19 17.5\r\n"});
+    const Redirected& run = GetParam();
+    const bool to_file = run.launch.out == Stream::file;
+    start(run.launch);
+    if (!run.typed.empty()) {
+        ASSERT_TRUE(to_file ? writes(prompt(1)) : shows(prompt(1))) << screen();
+        if (!run.launch.alone) {
+            EXPECT_EQ(GetConsoleOutputCP(), 850U) << "while the program waits";
+        }
+        type(run.typed);
+    }
+    if (run.waits) {
+        ASSERT_TRUE(shows(run.screen)) << screen();
+        EXPECT_TRUE(waits()) << screen();
+        type(L"\r");
+    }
     EXPECT_EQ(ended(), 0U);
-    EXPECT_EQ(screen(), prompts(1, 5) + "54\n");
+    EXPECT_EQ(screen(), run.screen + (run.waits ? "\n" : ""));
+    if (to_file) {
+        EXPECT_EQ(slurp(dir / "out"), run.out);
+    }
+    if (!run.launch.alone) {
+        EXPECT_EQ(GetConsoleOutputCP(), 850U);
+    }
 }
 
-// Output to a file: the question would go into the file, and the window
-// would wait for an Enter nobody was asked for.
-TEST_F(WindowsConsole, AloneOutputToFileEndsAtOnce)
-{
-    start({.alone = true, .out = Stream::file});
-    ASSERT_TRUE(writes(prompt(1))) << slurp(file_path_);
-    type(L"18 18.5 17 19 17.5\r");
-    EXPECT_EQ(ended(), 0U);
-    EXPECT_EQ(slurp(file_path_), prompts(1, 5) + "54\r\n");
-}
-
-// Standard error on NUL changes nothing of the window: the question and the
-// wait come.
-TEST_F(WindowsConsole, AloneErrorsToNulStillWaits)
-{
-    start({.alone = true, .err = Stream::nul});
-    std::string expected;
-    ASSERT_TRUE(
-        plays({{L"18 18.5 17 19 17.5\r", "18 18.5 17 19 17.5\n" + prompts(2, 5) + "54\n" + question}}, expected));
-    EXPECT_TRUE(waits()) << screen();
-    type(L"\r");
-    EXPECT_EQ(ended(), 0U);
-}
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Streams, OneStreamRedirected, testing::Values(
+    Redirected{"OutputToFileLeavesCodePage", {.out = Stream::file},
+               L"18 18.5 17 19 17.5\r", "18 18.5 17 19 17.5\n", prompts(1, 5) + "54\r\n", false},
+    Redirected{"AloneInputFromFileEndsAtOnce", {.alone = true, .in = Stream::file, .input = "18 18.5 17 19 17.5\r\n"},
+               L"", prompts(1, 5) + "54\n", "", false},
+    Redirected{"AloneOutputToFileEndsAtOnce", {.alone = true, .out = Stream::file},
+               L"18 18.5 17 19 17.5\r", "18 18.5 17 19 17.5\n", prompts(1, 5) + "54\r\n", false},
+    Redirected{"AloneErrorsToNulStillWaits", {.alone = true, .err = Stream::nul},
+               L"18 18.5 17 19 17.5\r", prompt(1) + "18 18.5 17 19 17.5\n" + prompts(2, 5) + "54\n" + question, "",
+               true}),
+    [](const auto& test) { return std::string(test.param.name); });
+// clang-format on
 
 // ---- Standard input a pipe, which wine's cmd cannot give (it makes a
-// temporary file of one). The program reads a pipe through the C runtime,
-// as before files had a reader of their own: the run scores the first row,
-// and takes the rest with it, which no seek can give back to a pipe.
-TEST(Pipe, RunScoresFirstRowAndTakesTheRest)
+// temporary file of one). The program reads a pipe through the C runtime: the
+// run scores the first row, and takes the rest with it, which no seek can
+// give back to a pipe.
+class Pipe : public WindowsProgram {};
+
+TEST_F(Pipe, RunScoresFirstRowAndTakesTheRest)
 {
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    HANDLE reader = nullptr;
-    HANDLE writer = nullptr;
-    ASSERT_TRUE(CreatePipe(&reader, &writer, &inherited, 0));
-    SetHandleInformation(writer, HANDLE_FLAG_INHERIT, 0);
-    const std::string rows = "1 2 3 4 5\r\n6 7 8 9 10\r\n";
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(writer, rows.data(), static_cast<DWORD>(rows.size()), &written, nullptr));
-    CloseHandle(writer);
-
-    const std::wstring out_path = temp_file(L"out");
-    const HANDLE out =
-        CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(out, INVALID_HANDLE_VALUE);
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(start_program(L"\"" + program_path() + L"\"", reader, out, out, process)) << GetLastError();
-    CloseHandle(out);
-    ASSERT_EQ(WaitForSingleObject(process.hProcess, static_cast<DWORD>(patience / 1ms)), WAIT_OBJECT_0);
-    DWORD status = 0;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-
-    // The writer is closed: a pipe with nothing left in it answers at once.
-    char rest[64];
-    DWORD got = 0;
-    const bool left = ReadFile(reader, rest, sizeof rest, &got, nullptr) && got > 0;
-    CloseHandle(reader);
-    EXPECT_EQ(slurp(out_path), prompts(1, 5) + "9\r\n");
-    DeleteFileW(out_path.c_str());
-    EXPECT_EQ(status, 0U);
-    EXPECT_FALSE(left) << std::string(rest, got);
+    start({.in = Stream::pipe, .out = Stream::file, .err = Stream::file, .input = "1 2 3 4 5\r\n6 7 8 9 10\r\n"});
+    expect_outcome(outcome(), {prompts(1, 5) + "9\n", "", 0});
+    EXPECT_EQ(left_in_pipe(), "");
 }
 
 // ---- What Windows shows under Properties > Details: each string looked up
@@ -588,7 +583,7 @@ TEST(Pipe, RunScoresFirstRowAndTakesTheRest)
 // resource's Translation entry.
 TEST(VersionResource, DetailsFindEveryString)
 {
-    const std::wstring path = program_path();
+    const std::wstring path = wide_windows_path(HINDED_PATH);
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
     ASSERT_GT(size, 0U) << GetLastError();
