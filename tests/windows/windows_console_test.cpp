@@ -83,11 +83,16 @@ struct Line {
 // Where the program's standard streams go.
 enum class Stream {
     console, // this program's console
-    file,    // a file in the scratch directory: for standard input, one holding `input`
     nul,     // NUL
+    // A file in the scratch directory: for standard input, one holding
+    // `input`.
+    file,
     // Standard input alone: a pipe holding `input` (a few bytes, which
     // its buffer takes), with its writing end closed.
     pipe,
+    // Standard input alone: a file holding `input`, handed down opened
+    // for writing only, as a parent program may hand one down.
+    unreadable_file,
 };
 
 // How a program is started: which one, with what argument, and where its
@@ -205,10 +210,10 @@ private:
             CloseHandle(writer);
             return pipe_;
         }
-        if (stream == Stream::file) {
+        if (stream == Stream::file || stream == Stream::unreadable_file) {
             std::ofstream(dir / "in", std::ios::binary) << input;
-            return CreateFileW((dir / "in").c_str(), GENERIC_READ, FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0,
-                               nullptr);
+            const DWORD access = stream == Stream::file ? GENERIC_READ : GENERIC_WRITE;
+            return CreateFileW((dir / "in").c_str(), access, FILE_SHARE_READ, &inherited, OPEN_EXISTING, 0, nullptr);
         }
         return stream == Stream::nul ? nul(inherited) : input_;
     }
@@ -436,7 +441,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, CodePage, testing::Values(
 
 struct DoubleClick {
     const char* name;
-    std::vector<Line> session; // after the first prompt, ending on the question or on what is typed after it
+    // After the first prompt, ending on the question or on what is typed
+    // after it.
+    std::vector<Line> session;
     DWORD status;
 };
 
@@ -576,6 +583,17 @@ TEST_F(Pipe, RunScoresFirstRowAndTakesTheRest)
     start({.in = Stream::pipe, .out = Stream::file, .err = Stream::file, .input = "1 2 3 4 5\r\n6 7 8 9 10\r\n"});
     expect_outcome(outcome(), {prompts(1, 5) + "9\n", "", 0});
     EXPECT_EQ(left_in_pipe(), "");
+}
+
+// ---- Standard input a file on disk that cannot be read: a handle without
+// read access, as a parent program may hand one down. That is a read error,
+// not the end of the input.
+class UnreadableInput : public WindowsProgram {};
+
+TEST_F(UnreadableInput, FileWithoutReadAccessIsReadError)
+{
+    start({.in = Stream::unreadable_file, .out = Stream::file, .err = Stream::file, .input = "1 2 3 4 5\r\n"});
+    expect_outcome(outcome(), {prompt(1) + "\n", lugemisviga, 1});
 }
 
 // ---- What Windows shows under Properties > Details: each string looked up
