@@ -72,6 +72,10 @@ const Entry entries[] = {
     {"MarkCutAfterOneByte", 1, "\xEF" "1\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
     {"MarkCutByLineEnd", 1, "\xEF\xBB\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
     {"MarkCutByEnd", 1, "\xEF\xBB", prompt(1) + arv + prompt(1), std::nullopt, ""},
+    // Three bytes that are each at least the mark's, and no mark: U+FFFF,
+    // and a last byte above the mark's.
+    {"UFFFFIsNoByteOrderMark", 1, "\xEF\xBF\xBF" "1\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
+    {"EFBBC0IsNoByteOrderMark", 1, "\xEF\xBB\xC0" "1\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
     // The end of the input.
     {"NothingLeft", 1, "", prompt(1), std::nullopt, ""},
     {"OnlyWhiteSpaceLeft", 4, " \n\t\n", prompt(4), std::nullopt, ""},

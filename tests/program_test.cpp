@@ -71,6 +71,8 @@ const Run runs[] = {
     {"ByteOrderMarkTwice", "\xEF\xBB\xBF\xEF\xBB\xBF" "1 2 3 4 5\n1 2 3 4 5\n", prompt(1) + arv + prompts(1, 5) + "9\n", 0, ""},
     {"ByteOrderMarkCutShort", "\xEF\xBB" "1 2 3 4 5\n1 2 3 4 5\n", prompt(1) + arv + prompts(1, 5) + "9\n", 0, ""},
     {"FirstByteOfMarkAlone", "\xEF\n1 2 3 4 5\n", prompt(1) + arv + prompts(1, 5) + "9\n", 0, ""},
+    // U+FFFF: each byte at least the mark's, and no mark.
+    {"UFFFFIsNoByteOrderMark", "\xEF\xBF\xBF" "1 2 3 4 5\n1 2 3 4 5\n", prompt(1) + arv + prompts(1, 5) + "9\n", 0, ""},
     {"ByteOrderMarkOnly", "\xEF\xBB\xBF", prompt(1) + "\n", 1, otsas},
     {"NoInput", "", prompt(1) + "\n", 1, otsas},
     {"OnlyWhiteSpace", "\n \t\n\n", prompt(1) + "\n", 1, otsas},
