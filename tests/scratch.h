@@ -43,6 +43,16 @@ struct Run {
     Outcome outcome() const { return {out, err, status}; }
 };
 
+// Runs that share one input file, as a script scoring one row per run does:
+// each run leaves the file's offset just after the last character it
+// consumed, so the next reader starts there. A pipe cannot be given back
+// what was read ahead of it. `command` runs them, the shell's or a batch
+// file's lines.
+struct SharedRun {
+    const char* command;
+    Run run;
+};
+
 inline std::string slurp(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);

@@ -14,15 +14,6 @@
 
 namespace {
 
-// Runs that share one input file, as a script scoring one row per run does:
-// each run leaves the file's offset just after the last character it
-// consumed, so the next reader starts there. A pipe cannot be given back
-// what was read ahead of it.
-struct SharedRun {
-    const char* command;
-    Run run;
-};
-
 // clang-format off
 const SharedRun shared_runs[] = {
     {"{ $P; $P; } <$I", {"RowsScoredInTurn", "1 2 3 4 5\n6 7 8 9 10\n",

@@ -12,15 +12,6 @@
 
 namespace {
 
-// Runs that share one input file, as a script scoring one row per run does:
-// each run leaves the file's offset just after the last character it
-// consumed, so the next reader starts there. A pipe cannot be given back
-// what was read ahead of it.
-struct SharedRun {
-    const char* command;
-    Run run;
-};
-
 // Windows line ends, `count` of them.
 std::string line_ends(int count)
 {
