@@ -22,12 +22,11 @@ std::string line_ends(int count)
     return text;
 }
 
-// Here the runs are the lines of a batch file (`$P` the program) that gets the
-// file as its standard input: every program it starts shares that handle and
-// its offset. What a run left shows through more, which under wine copies its
-// input byte for byte, up to a screen of lines. (Windows' more is made for
-// the screen too: it pages, and can expand tabs.) A pipe cannot be shown through wine's cmd, which makes a
-// pipe of a temporary file, a file on disk that the program then gives back.
+// What a run left shows through more, which under wine copies its input
+// byte for byte, up to a screen of lines (Windows' more is made for the
+// screen too: it pages, and can expand tabs). A pipe cannot be shown
+// through wine's cmd, which makes a pipe of a temporary file, a file on disk
+// that the program then gives back.
 // clang-format off
 const SharedRun shared_runs[] = {
     {"$P\n$P", {"RowsScoredInTurn", "1 2 3 4 5\r\n6 7 8 9 10\r\n",
