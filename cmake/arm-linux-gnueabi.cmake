@@ -1,11 +1,6 @@
 # Cross-compiles the program for 32-bit ARM Linux with Debian's
-# g++-arm-linux-gnueabi (armel), whose compiler and static libraries are
-# built for ARMv5TE with soft floating point. So the static program runs on
-# every 32-bit ARM from ARMv6 up: the Raspberry Pi Zero and 1 as well as the
-# later boards, under Raspberry Pi OS (armhf) or Debian armhf or armel.
-# Debian's armhf toolchain would not do: its libraries are ARMv7 with
-# Thumb-2, and the first instruction of a static program linked with them is
-# illegal on a Pi 1.
+# g++-arm-linux-gnueabi (armel), whose static libraries are ARMv5TE with soft
+# floating point: DEVELOPING.md says why that and not armhf's.
 #
 # What it builds runs under qemu-user on the Pi 1's processor, the ARM1176, so
 # that an instruction the oldest board lacks fails the tests. The emulator is
