@@ -16,7 +16,7 @@ origin=$shared/origin
 first=$shared/first
 
 # remove_tmp_dir DIR: removes a directory of a part's own under /tmp, with
-# the mounts under it first, deepest first: disorderfs's, which reprotest
+# the mounts under it first, deepest first: its tmpfs, and disorderfs's, which reprotest
 # makes where every process sees them when the part has no namespaces of its
 # own (see own_namespaces).
 remove_tmp_dir() {
@@ -54,21 +54,19 @@ not_tried() {
 }
 
 # own_namespaces: as root, runs this part again in namespaces of its own:
-# a mount namespace with a tmpfs of its own on /tmp and on /dev/shm, and a
-# process namespace. So what the part and its builds write to /tmp (the
-# compilers' temporary files too) and faketime's semaphores are seen by no
-# other process, and they go with the daemons it starts (disorderfs) when it
-# ends, even when CTest's time-out kills it. Its /proc is its own, as
-# unshare --uts, which reprotest runs, names the new process there by the
-# number it has in this namespace. A container without
-# CAP_SYS_ADMIN refuses the namespaces, and so does a chroot, whose / is no
-# mount point that could be made private: then $no_namespace says why.
+# a mount namespace, with a tmpfs of its own on /dev/shm, and a process
+# namespace. So faketime's semaphores are seen by no other process, and the
+# mounts and daemons the part makes (its directory's tmpfs, disorderfs) go
+# when it ends, even when CTest's time-out kills it. Its /proc is its own,
+# as unshare --uts, which reprotest runs, names the new process there by the
+# number it has in this namespace. A container without CAP_SYS_ADMIN refuses
+# the namespaces, and so does a chroot, whose / is no mount point that could
+# be made private: then $no_namespace says why.
 no_namespace="it needs root"
 own_namespaces() {
     local namespace=(unshare --mount --propagation private --pid --fork --kill-child --mount-proc)
     if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
         no_namespace=
-        mount -t tmpfs -o size=2g,mode=1777 hinded-release-tmp /tmp
         [[ ! -d /dev/shm ]] || mount -t tmpfs -o size=64m,mode=1777 hinded-release-shm /dev/shm
     elif ((EUID == 0)); then
         if no_namespace=$("${namespace[@]}" true 2>&1); then
@@ -78,22 +76,26 @@ own_namespaces() {
     fi
 }
 
-# own_tmp_dir: makes $tmp, a directory of this part's own under /tmp. Its
-# path has no blank, wherever the checkout lies (reprotest splits its
-# testbed's answers at blanks), and no git repository encloses it. It is
-# removed at every end of the part, and its path is recorded for the next
-# run in case no end of this one comes.
+# own_tmp_dir: makes $tmp, a directory of this part's own under /tmp, with
+# a tmpfs of its own in the part's namespaces. Its path has no blank,
+# wherever the checkout lies (reprotest splits its testbed's answers at
+# blanks), and no git repository encloses it. It is removed at every end of
+# the part, and its path is recorded for the next run in case no end of
+# this one comes.
 own_tmp_dir() {
     tmp=$(mktemp -d /tmp/hinded-release.XXXXXXXX)
     echo "$tmp" >"$tmp_record"
     trap 'remove_tmp_dir "$tmp"; rm -f "$tmp_record"' EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM
+    if [[ -n ${HINDED_TEST_MOUNTS:-} ]]; then
+        mount -t tmpfs -o size=2g,mode=0700 hinded-release-tmp "$tmp"
+    fi
 }
 
 # other_file_system: $tmp lies on a file system other than the first
-# build's (the namespace's tmpfs, with smaller directories than ext4's, or
-# a /tmp of its own), and carries a default ACL that gives new files the
+# build's (its tmpfs, with smaller directories than ext4's, or a /tmp of
+# the system's own), and carries a default ACL that gives new files the
 # group's write bit whatever the umask.
 other_file_system() {
     local refusal
