@@ -23,37 +23,28 @@ Vigaseid ridu ei ole
 printf '%s' "$rows" >"$scratch/rows-linux"
 printf '%s' "${rows//$'\n'/$'\r\n'}" >"$scratch/rows-windows"
 
-# wine_setup: $wine_run, the command that runs a Windows program, in the
-# Windows build's wine prefix where this checkout has one, with that build's
-# server, fonts and caches (its test preset's environment), so that no
-# second prefix is made; otherwise in a prefix of this build tree's own,
-# whose server is waited for at the end ($own_server), so that no process
-# outlives the test. tests/windows/wine/run-test starts the program again
-# where wine itself fails.
+# wine_setup: $wine_run, the command that runs a Windows program, in a wine
+# prefix of this test's own, in its scratch directory, with its server,
+# fonts and caches there too; the server is waited for at the end
+# ($own_server), so that no process outlives the test. The Windows build's
+# prefix is not shared: that build's tests, which may run at the same time,
+# stop every server on it at their start and end. tests/windows/wine/run-test
+# starts the program again where wine itself fails.
 wine_run=() wine_prefix= own_server=()
 wine_setup() {
-    local wine home environment
+    local wine home=$scratch/wine environment
     wine=$(command -v wine64 || command -v wine || command -v /usr/lib/wine/wine64) || return 1
-    home=$source_dir/build/windows
-    wine_prefix=$home/wine
-    if [[ ! -f $wine_prefix/system.reg || ! -f $wine_prefix/.update-timestamp || ! -f $home/fonts.conf ]]; then
-        home=$build_dir/wine
-        wine_prefix=$home/prefix
-        mkdir -p "$home/tmp"
-        sed "s|@CMAKE_BINARY_DIR@|$home|" "$(dirname "$0")/../windows/wine/fonts.conf.in" >"$home/fonts.conf"
-    fi
+    wine_prefix=$home/prefix
+    mkdir -p "$home/tmp"
+    sed "s|@CMAKE_BINARY_DIR@|$home|" "$(dirname "$0")/../windows/wine/fonts.conf.in" >"$home/fonts.conf"
     environment=(env LC_ALL=C.UTF-8 WINEPREFIX="$wine_prefix" WINEDEBUG=-all
                  WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' TMPDIR="$home/tmp"
                  FONTCONFIG_FILE="$home/fonts.conf" XDG_CACHE_HOME="$home/cache")
     wine_run=("${environment[@]}" "$(dirname "$0")/../windows/wine/run-test" "$wine")
-    if [[ $home == "$build_dir/wine" ]]; then
-        own_server=("${environment[@]}" "$(dirname "$wine")/wineserver" -w)
-    fi
-    # A new prefix says so on standard error: it is made before the run.
-    if [[ ! -f $wine_prefix/system.reg ]]; then
-        "${wine_run[@]}" wineboot --init >"$scratch/wineboot.log" 2>&1 ||
-            { cat "$scratch/wineboot.log" >&2; fail "wine cannot make its prefix in $wine_prefix"; }
-    fi
+    own_server=("${environment[@]}" "$(dirname "$wine")/wineserver" -w)
+    # A new prefix says so on standard error: it is made before the runs.
+    "${wine_run[@]}" wineboot --init >"$scratch/wineboot.log" 2>&1 ||
+        { cat "$scratch/wineboot.log" >&2; fail "wine cannot make its prefix in $wine_prefix"; }
 }
 
 # runs PACKAGE PROGRAM EXPECTED HOW COMMAND...: PROGRAM, unpacked from
@@ -95,7 +86,7 @@ for path in "$first"/build/dist/*.deb "$first"/build/dist/*.tar.gz "$first"/buil
                 continue
             fi
             command=("${wine_run[@]}")
-            how="under wine, in $wine_prefix"
+            how="under wine"
             ;;
         *)
             program=$tree/usr/bin/hinded
