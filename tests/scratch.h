@@ -43,7 +43,7 @@ struct Run {
     Outcome outcome() const { return {out, err, status}; }
 };
 
-// Runs that share one input file, as a script scoring one row per run does:
+// Runs that share one input file, as a loop over one stream of marks does:
 // each run leaves the file's offset just after the last character it
 // consumed, so the next reader starts there. A pipe cannot be given back
 // what was read ahead of it. `command` runs them, the shell's or a batch
