@@ -40,12 +40,6 @@ if [[ -n $refusal ]]; then
     not_tried "another order of directory entries (disorderfs)" "$refusal"
     variations+=",-fileordering"
 fi
-# faketime needs POSIX semaphores, which a chroot whose /dev is bound
-# without /dev/shm gives root alone.
-if ! refusal=$(faketime +1days true 2>&1); then
-    not_tried "another time (faketime)" "$(head -n 1 <<<"$refusal")"
-    variations+=",-time"
-fi
 if ((EUID == 0)); then
     uts=(unshare --uts true)
 else
@@ -77,6 +71,20 @@ if [[ -n $refusal ]]; then
 else
     variations+=",user_group.available+=nobody:nogroup"
     users="$users and nobody"
+fi
+# faketime needs POSIX semaphores, which a chroot whose /dev is bound
+# without /dev/shm gives root alone: it is tried as each user that builds.
+if ! refusal=$(faketime +1days true 2>&1); then
+    refusal=$(head -n 1 <<<"$refusal")
+elif [[ $users == *nobody ]] &&
+    ! refusal=$(setpriv --reuid=nobody --regid=nogroup --clear-groups faketime +1days true 2>&1); then
+    refusal="as nobody: $(head -n 1 <<<"$refusal")"
+else
+    refusal=
+fi
+if [[ -n $refusal ]]; then
+    not_tried "another time (faketime)" "$refusal"
+    variations+=",-time"
 fi
 if ((EUID == 0)); then
     # reprotest calls `sudo -h localhost`, which sudo 1.9 refuses, and
