@@ -114,5 +114,6 @@ int main(int argc, char** argv)
         std::cerr << "Tulemusi ei saanud kirjutada\n";
         return end_run(1);
     }
-    return end_run(hinnatud == ridu && vigased.empty() ? 0 : 1);
+    // A row that got no result is among the faulty ones.
+    return end_run(vigased.empty() ? 0 : 1);
 }

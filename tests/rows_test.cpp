@@ -196,7 +196,6 @@ class Calls : public RowScorer, public testing::WithParamInterface<Call> {};
 
 TEST_P(Calls, SayWhatIsWrong)
 {
-    std::ofstream(dir / "read.txt", std::ios::binary) << lines({first});
     expect_outcome(run("$S " + std::string(GetParam().arguments)), GetParam().expected);
 }
 
