@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to mark entry, asked for marks 1 to 5 as the program
 // asks for them, and checks on every input what must hold whatever it is.
 
-#include "../tests/feed.h"
-#include "../tests/texts.h"
+#include "../tests/support/feed.h"
+#include "../tests/support/texts.h"
 #include "hinne.h"
 
 #include <cmath>

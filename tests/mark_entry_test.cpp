@@ -1,6 +1,6 @@
-#include "feed.h"
 #include "hinne.h"
-#include "texts.h"
+#include "support/feed.h"
+#include "support/texts.h"
 
 #include <gtest/gtest.h>
 

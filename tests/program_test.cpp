@@ -1,8 +1,8 @@
 // The built program, run as a user runs it: the bytes on standard input in,
 // the exact bytes on standard output and standard error and the exit status out.
 
-#include "scratch.h"
-#include "texts.h"
+#include "support/scratch.h"
+#include "support/texts.h"
 
 #include <gtest/gtest.h>
 

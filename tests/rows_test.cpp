@@ -4,8 +4,8 @@
 // blanks and an Estonian letter, as a judge's folders have, and is named on
 // the command line, as Explorer names a file dropped on the scorer.
 
-#include "scratch.h"
-#include "texts.h"
+#include "support/scratch.h"
+#include "support/texts.h"
 
 #include <gtest/gtest.h>
 

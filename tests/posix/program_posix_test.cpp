@@ -3,8 +3,8 @@
 // counterpart of: /dev/full, a directory or a closed descriptor as a
 // stream, a file-size limit, and the peak memory of a child process.
 
-#include "../scratch.h"
-#include "../texts.h"
+#include "../support/scratch.h"
+#include "../support/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The program at a real terminal: every prompt must be on screen before the
 // user types, and Ctrl-D at a prompt must end the run.
 
-#include "../terminal.h"
-#include "../texts.h"
+#include "../support/terminal.h"
+#include "../support/texts.h"
 
 #include <gtest/gtest.h>
 

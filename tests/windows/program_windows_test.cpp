@@ -2,8 +2,8 @@
 // batch file: cmd.exe gives every program it starts the batch file's
 // standard input, a handle whose offset they share.
 
-#include "../scratch.h"
-#include "../texts.h"
+#include "../support/scratch.h"
+#include "../support/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 // are all files or pipes starts the program in the same way, and needs no
 // console.
 
-#include "../scratch.h"
-#include "../texts.h"
+#include "../support/scratch.h"
+#include "../support/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 // Also here, as it needs the Linux side: the program's output limited by a
 // file-size limit, which Windows has no counterpart of.
 
-#include "../../scratch.h"
-#include "../../terminal.h"
-#include "../../texts.h"
+#include "../../support/scratch.h"
+#include "../../support/terminal.h"
+#include "../../support/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 // test's output does. The drawing is read and thrown away: unread, it would
 // fill the terminal and stop wine.
 
-#include "../../pseudo_terminal.h"
+#include "../../support/pseudo_terminal.h"
 
 #include <cerrno>
 #include <cstdio>

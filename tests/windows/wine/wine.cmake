@@ -2,7 +2,7 @@
 # before any test program is made.
 
 # The signs of wine's own failures, on which a run is started again: run-test
-# reads them from the file, and Scratch::run (tests/scratch.h) has them as
+# reads them from the file, and Scratch::run (tests/support/scratch.h) has them as
 # the elements of a C array.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/failures wine_failures REGEX "^[^#]")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/failures)
