@@ -1,10 +1,13 @@
 // Feeds arbitrary bytes to mark entry, asked for marks 1 to 5 as the program
-// asks for them, and checks on every input what must hold whatever it is.
+// asks for them, and checks on every input what must hold whatever it is;
+// then scores the same bytes as five marks, as the program and the row
+// scorer do.
 
 #include "../tests/support/feed.h"
 #include "../tests/support/texts.h"
 #include "hinne.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +42,7 @@ Dialogue converse(const std::string& bytes, std::size_t chunk)
     Dialogue dialogue;
     for (int k = 1; k <= 5 && !dialogue.ran_out; ++k) {
         std::ostringstream out;
-        const std::optional<float> mark = kysi_hinne(k, in, out);
+        const std::optional<float> mark = kysi_hinne(k, in, out, out);
         dialogue.transcripts.push_back(out.str());
         require(!in.bad(), "the stream is bad although every read succeeded");
         if (mark) {
@@ -114,5 +117,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(trickled.transcripts == whole.transcripts, "the transcript depends on how the input arrives");
     require(trickled.marks == whole.marks, "the marks depend on how the input arrives");
     require(trickled.ran_out == whole.ran_out, "the end of input depends on how the input arrives");
+
+    // Scored at once, with the prompts apart: the same dialogue, and the
+    // total of the middle three of the marks accepted.
+    std::istringstream in(bytes);
+    std::ostringstream prompts;
+    std::ostringstream messages;
+    const Hindamine hindamine = hinda_viis(in, prompts, messages);
+    require((hindamine.seis == Seis::hinnatud) == !whole.ran_out, "scored although a mark was missing, or not scored");
+    if (hindamine.seis == Seis::hinnatud) {
+        const auto [lowest, highest] = std::minmax_element(whole.marks.begin(), whole.marks.end());
+        float sum = 0;
+        for (const float mark : whole.marks) {
+            sum += mark;
+        }
+        require(hindamine.tulemus == sum - *highest - *lowest, "the result is not the total of the middle three");
+    }
+    std::string transcript;
+    for (const std::string& call : whole.transcripts) {
+        transcript += call;
+    }
+    require(prompts.str().size() + messages.str().size() == transcript.size(),
+            "the prompts and messages apart are not the dialogue");
     return 0;
 }

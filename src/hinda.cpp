@@ -1,111 +1,228 @@
-// hinda FILE: scores every row of a marks file, each by a run of hinded of
-// its own, so that one faulty row cannot change another's result.
+// hinda FILE: scores every row of a marks file on its own, so that one
+// faulty row cannot change another's result, and lists each row by its line
+// in the file: its result, or what is wrong with it and no result.
 //
-// A row is one line of the file, ended by CR LF, LF or a lone CR, or by the
-// end of the file; a line of nothing but white space is no row. Each run gets
-// its row alone as a file for its standard input, and leaves that file's
-// offset just after what it used: what is left shows whether the row held
-// more than its five marks. Its texts are ASCII, which every console code
-// page and terminal shows alike.
+// Each row goes to the program's own mark entry as a stream of its own, its
+// prompts dropped; what is left in that stream after the fifth mark shows a
+// row that holds more than its five marks. The file is read a line at a
+// time, and a line is held only up to a fixed length, so a file of any size
+// takes the same memory.
 
+#include "hinne.h"
 #include "system.h"
 
-#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr const char* valge = " \t\v\f\r\n"; // white space, as mark entry skips it
+// Far above any row of marks ("18 18.5 17 19 17.5" is 18 bytes, and a row
+// of corrections a few times that), and small enough that a file without
+// line breaks is never held whole.
+constexpr std::size_t longest_row = 4096;
 
-// The file's text, or nothing with the reason written, as a message.
-bool loe_fail(const std::filesystem::path& nimi, std::string& tekst)
+// A faulty row's line shows this many rejections and counts the rest; the
+// summary names this many faulty rows and counts the rest. So each stays
+// readable, and what the scorer keeps does not grow with the file.
+constexpr std::size_t shown_messages = 3;
+constexpr std::size_t listed_rows = 20;
+
+// Old editors end a file with Ctrl-Z, and files joined with `copy a+b c` or
+// `type a b > c` keep it, and each part's byte order mark, where the parts
+// meet. Notepad shows none of them.
+constexpr char ctrl_z = '\x1a';
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+bool is_blank(char c)
 {
-    std::ifstream fail(nimi, std::ios::binary);
-    if (!fail) {
-        std::cerr << "Faili ei saanud avada\n";
+    return c == ctrl_z || is_white_space(c);
+}
+
+// The next line of `file` in `line`, without its end: CR LF, LF, a lone CR,
+// or the end of the file. Only its first `longest_row` bytes are kept;
+// `too_long` tells whether anything but blanks came after them. False at
+// the end of the file, and when it cannot be read (`file.bad()`).
+bool read_line(std::istream& file, std::string& line, bool& too_long)
+{
+    line.clear();
+    too_long = false;
+    char c = 0;
+    if (!file.get(c)) {
         return false;
     }
-    char plokk[4096];
-    while (fail.read(plokk, sizeof plokk) || fail.gcount() > 0) {
-        tekst.append(plokk, static_cast<std::size_t>(fail.gcount()));
+    for (;;) {
+        if (c == '\n') {
+            return true;
+        }
+        if (c == '\r') {
+            if (file.peek() == '\n') {
+                file.get();
+            }
+            return !file.bad();
+        }
+        if (line.size() < longest_row) {
+            line += c;
+        } else if (!is_blank(c)) {
+            too_long = true;
+        }
+        if (!file.get(c)) {
+            return !file.bad();
+        }
     }
-    if (fail.bad()) {
-        std::cerr << "Faili ei saanud lugeda\n";
-        return false;
+}
+
+// A line's entries, without the blanks around them and the byte order marks
+// before the first.
+std::string_view entries_of(std::string_view line)
+{
+    for (;;) {
+        if (line.starts_with(byte_order_mark)) {
+            line.remove_prefix(byte_order_mark.size());
+        } else if (!line.empty() && is_blank(line.front())) {
+            line.remove_prefix(1);
+        } else {
+            break;
+        }
     }
-    if (const std::optional<char> lopp = end_of_text()) {
-        tekst.resize(std::min(tekst.find(*lopp), tekst.size()));
+    while (!line.empty() && is_blank(line.back())) {
+        line.remove_suffix(1);
     }
-    // A byte order mark tells the encoding and is no part of the first row.
-    if (tekst.starts_with("\xEF\xBB\xBF")) {
-        tekst.erase(0, 3);
+    return line;
+}
+
+// Bytes among a row's entries that a scorer cannot see, in words.
+std::string unseen_bytes(std::string_view entries)
+{
+    std::string words;
+    if (entries.find(ctrl_z) != std::string_view::npos) {
+        words += "; reas on Ctrl-Z";
     }
-    return true;
+    if (entries.find(byte_order_mark) != std::string_view::npos) {
+        words += "; reas on BOM";
+    }
+    for (const char c : entries) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 || byte == 0x7F) && !is_blank(c)) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", byte);
+            words += std::string("; reas on juhtkood ") + code;
+            break;
+        }
+    }
+    return words;
+}
+
+// What is wrong with a row that got no result, or held more than five
+// marks: its rejections in order, the first few of them, then why.
+std::string faults(const std::string& teated, Seis seis)
+{
+    std::string words;
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < teated.size(); ++count) {
+        const std::size_t end = teated.find('\n', at);
+        if (count < shown_messages) {
+            words += teated.substr(at, end - at) + "; ";
+        }
+        at = end + 1;
+    }
+    if (count > shown_messages) {
+        words += "ja veel " + std::to_string(count - shown_messages) + " teadet; ";
+    }
+    switch (seis) {
+    case Seis::hinnatud:
+        return words + "reas on peale viiendat hinnet veel sisendit";
+    case Seis::sisend_otsas:
+        return words + "Sisend sai otsa enne viiendat hinnet";
+    case Seis::lugemisviga:
+        break;
+    }
+    return words + "Sisendit ei saanud lugeda";
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    std::ios_base::sync_with_stdio(false);
+    start_run();
     const std::vector<std::filesystem::path> failid = named_files(argc, argv);
     if (failid.size() != 1) {
         std::cerr << "Lohista hinnete fail hinda peale, kasureal: hinda hinded.txt\n";
         return end_run(2);
     }
-    std::string tekst;
-    if (!loe_fail(failid.front(), tekst)) {
+    std::ifstream fail(failid.front(), std::ios::binary);
+    if (!fail) {
+        std::cerr << "Faili ei saanud avada\n";
         return end_run(1);
     }
-    const std::filesystem::path programm = program_beside("hinded");
 
-    int ridu = 0;
-    int hinnatud = 0;
-    std::vector<int> vigased;
-    for (std::size_t algus = 0; algus < tekst.size();) {
-        const std::size_t lopp = std::min(tekst.find_first_of("\r\n", algus), tekst.size());
-        const std::string rida = tekst.substr(algus, lopp - algus);
-        algus = tekst.compare(lopp, 2, "\r\n") == 0 ? lopp + 2 : lopp + 1;
-        if (rida.find_first_not_of(valge) == std::string::npos) {
+    std::ostream kysimused(nullptr); // nobody is there to answer them
+    unsigned long long rea_nr = 0;
+    unsigned long long ridu = 0;
+    unsigned long long hinnatud = 0;
+    unsigned long long vigaseid = 0;
+    std::vector<unsigned long long> vigased; // the first listed_rows of them
+    std::string line;
+    bool too_long = false;
+    while (read_line(fail, line, too_long) && std::cout) {
+        ++rea_nr;
+        if (rea_nr == 1 && (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF"))) {
+            std::cerr << "Fail on UTF-16 kodeeringus, mida hinda ei loe:\n"
+                         "salvesta see Notepadis (\"Salvesta nimega\") UTF-8 v\xF5i ANSI kodeeringus\n";
+            return end_run(1);
+        }
+        const std::string_view entries = entries_of(line);
+        if (entries.empty() && !too_long) {
             continue;
         }
         ++ridu;
-        std::cout << "Rida " << ridu << ": " << std::flush;
-        const Finished run = run_with_input(programm, rida + '\n');
-        if (!run.started) {
-            std::cout << '\n' << std::flush;
-            std::cerr << "Programmi ei leitud: " << programm.filename().string() << '\n';
-            vigased.push_back(ridu);
-            break;
+        std::string rida = "Rida " + std::to_string(rea_nr) + ": ";
+        if (too_long) {
+            rida += "reas on rohkem kui " + std::to_string(longest_row) + " baiti";
+        } else {
+            std::istringstream hinded{std::string(entries)};
+            std::ostringstream teated;
+            const Hindamine hindamine = hinda_viis(hinded, kysimused, teated);
+            // The entries end with no blank, so anything left is an entry.
+            const bool jai_ule = hindamine.seis == Seis::hinnatud && hinded.peek() != std::istream::traits_type::eof();
+            if (hindamine.seis == Seis::hinnatud && !jai_ule) {
+                ++hinnatud;
+                std::cout << rida << hindamine.tulemus << '\n';
+                continue;
+            }
+            rida += faults(teated.str(), hindamine.seis) + unseen_bytes(entries);
         }
-        if (run.status == 0) {
-            ++hinnatud;
-        } else if (run.status != 1) {
-            std::cerr << "Rida " << ridu << ": hinded andis staatuse " << run.status << '\n';
+        if (++vigaseid <= listed_rows) {
+            vigased.push_back(rea_nr);
         }
-        const bool jai_ule = run.left.find_first_not_of(valge) != std::string::npos;
-        if (run.status == 0 && jai_ule) {
-            std::cerr << "Rida " << ridu << ": reas on peale viiendat hinnet veel sisendit\n";
-        }
-        if (run.status != 0 || jai_ule) {
-            vigased.push_back(ridu);
-        }
+        std::cout << rida << '\n';
+    }
+    if (fail.bad()) {
+        std::cout << std::flush;
+        std::cerr << "Faili ei saanud lugeda\n";
+        return end_run(1);
     }
 
-    if (ridu == 0) {
+    if (ridu == 0 && std::cout) {
         std::cerr << "Failis ei ole ridu\n";
         return end_run(1);
     }
     std::cout << "Hinnatud ridu: " << hinnatud << '\n';
-    if (vigased.empty()) {
+    if (vigaseid == 0) {
         std::cout << "Vigaseid ridu ei ole\n";
     } else {
         std::cout << "Vigased read:";
         for (std::size_t i = 0; i < vigased.size(); ++i) {
             std::cout << (i == 0 ? " " : ", ") << vigased[i];
+        }
+        if (vigaseid > vigased.size()) {
+            std::cout << " ja veel " << vigaseid - vigased.size();
         }
         std::cout << '\n';
     }
@@ -115,5 +232,5 @@ int main(int argc, char** argv)
         return end_run(1);
     }
     // A row that got no result is among the faulty ones.
-    return end_run(vigased.empty() ? 0 : 1);
+    return end_run(vigaseid == 0 ? 0 : 1);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <istream>
 #include <limits>
+#include <locale>
 #include <ostream>
 #include <string>
 
@@ -28,11 +29,11 @@ void jata_bom_vahele(std::istream& in)
 
 } // namespace
 
-std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& out)
+std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& kysimused, std::ostream& teated)
 {
     // The first mark's first entry is the start of the input.
     for (bool algus = k == 1;; algus = false) {
-        out << "Sisesta " << k << ". hinne: " << std::flush;
+        kysimused << "Sisesta " << k << ". hinne: " << std::flush;
 
         if (algus) {
             jata_bom_vahele(in);
@@ -57,11 +58,11 @@ std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& out)
             // Thrown away without being stored, so that a line of any length
             // takes no memory.
             in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-            out << "Hinne peab olema arv!\n";
+            teated << "Hinne peab olema arv!\n";
             continue;
         }
         if (hinne < 0 || hinne > 20) {
-            out << "Hinne peab olema 0..20\n";
+            teated << "Hinne peab olema 0..20\n";
             continue;
         }
         const float murdosa = hinne - std::trunc(hinne);
@@ -69,6 +70,32 @@ std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& out)
             return hinne;
         }
         // The letter o with tilde is the single byte 0xF5.
-        out << "Hinde murdosa peab olema 0.0 v\xF5i 0.5\n";
+        teated << "Hinde murdosa peab olema 0.0 v\xF5i 0.5\n";
     }
+}
+
+Hindamine hinda_viis(std::istream& in, std::ostream& kysimused, std::ostream& teated)
+{
+    float summa = 0;
+    float halvim = 20;
+    float parim = 0;
+    for (int k = 1; k <= 5; ++k) {
+        const std::optional<float> hinne = kysi_hinne(k, in, kysimused, teated);
+        if (!hinne) {
+            return {in.bad() ? Seis::lugemisviga : Seis::sisend_otsas, 0};
+        }
+        summa += *hinne;
+        if (*hinne < halvim) {
+            halvim = *hinne;
+        }
+        if (*hinne > parim) {
+            parim = *hinne;
+        }
+    }
+    return {Seis::hinnatud, summa - parim - halvim};
+}
+
+bool is_white_space(char c)
+{
+    return std::use_facet<std::ctype<char>>(std::locale::classic()).is(std::ctype_base::space, c);
 }

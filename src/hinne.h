@@ -4,14 +4,34 @@
 #include <iosfwd>
 #include <optional>
 
-// Asks for mark number k on `out` and reads it from `in` until an acceptable
-// mark (0 to 20 in half steps) is entered; every rejected entry gets one
-// message and the same question again. For the first mark (k of 1), `in` is
-// the start of the input: a byte order mark at its very start is skipped.
+// Asks for mark number k on `kysimused` and reads it from `in` until an
+// acceptable mark (0 to 20 in half steps) is entered; every rejected entry
+// gets one message on `teated` and the same question again. The program
+// gives both as its standard output; the row scorer keeps the messages and
+// drops the prompts. For the first mark (k of 1), `in` is the start of the
+// input: a byte order mark at its very start is skipped.
 //
 // Returns no mark when no mark can come any more: the input has ended with
 // nothing but white space left, or it could not be read. In the second case
 // `in.bad()` is set, which tells the two apart.
-std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& out);
+std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& kysimused, std::ostream& teated);
+
+// How the entry of five marks ended: with their result, or without one, as
+// the input ended first or could not be read.
+enum class Seis { hinnatud, sisend_otsas, lugemisviga };
+
+struct Hindamine {
+    Seis seis;
+    float tulemus; // the total of the middle three, when `seis` is hinnatud
+};
+
+// Asks for marks 1 to 5 as kysi_hinne does and totals the middle three: the
+// sum of the five less the highest and the lowest. Whatever follows the
+// fifth mark is left unread in `in`.
+Hindamine hinda_viis(std::istream& in, std::ostream& kysimused, std::ostream& teated);
+
+// White space, which separates marks and is skipped before each: the
+// classic locale's, as the input streams read it.
+bool is_white_space(char c);
 
 #endif

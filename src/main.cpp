@@ -2,7 +2,6 @@
 #include "system.h"
 
 #include <iostream>
-#include <optional>
 
 int main()
 {
@@ -12,29 +11,16 @@ int main()
     std::ios_base::sync_with_stdio(false);
     start_run();
 
-    float summa = 0;
-    float halvim = 20;
-    float parim = 0;
-    for (int k = 1; k <= 5; ++k) {
-        const std::optional<float> hinne = kysi_hinne(k, std::cin, std::cout);
-        if (!hinne) {
-            leave_unread_input();
-            std::cout << '\n' << std::flush; // ends the open prompt line
-            std::cerr << (std::cin.bad() ? "Sisendit ei saanud lugeda\n" : "Sisend sai otsa enne viiendat hinnet\n");
-            return end_run(1);
-        }
-        summa += *hinne;
-        if (*hinne < halvim) {
-            halvim = *hinne;
-        }
-        if (*hinne > parim) {
-            parim = *hinne;
-        }
-    }
+    const Hindamine hindamine = hinda_viis(std::cin, std::cout, std::cout);
     leave_unread_input();
+    if (hindamine.seis != Seis::hinnatud) {
+        std::cout << '\n' << std::flush; // ends the open prompt line
+        std::cerr << (hindamine.seis == Seis::lugemisviga ? "Sisendit ei saanud lugeda\n"
+                                                          : "Sisend sai otsa enne viiendat hinnet\n");
+        return end_run(1);
+    }
 
-    const float tulemus = summa - parim - halvim;
-    std::cout << tulemus << '\n' << std::flush;
+    std::cout << hindamine.tulemus << '\n' << std::flush;
     if (!std::cout) {
         std::cerr << "Tulemust ei saanud kirjutada\n";
         return end_run(1);

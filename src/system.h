@@ -7,8 +7,6 @@
 // give all of it; the build takes the one for its platform.
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <vector>
 
 // Before the first prompt: on Windows the console shows õ, and a file on
@@ -24,29 +22,9 @@ void leave_unread_input();
 // Enter. The console gets its code page back. Returns `status`.
 int end_run(int status);
 
-// For the row scorer.
-
-// The files named on the command line, as the system spells them (UTF-16 on
-// Windows, so that a name beyond the ANSI code page reaches the program).
+// For the row scorer: the files named on the command line, as the system
+// spells them (UTF-16 on Windows, so that a name beyond the ANSI code page
+// reaches the program).
 std::vector<std::filesystem::path> named_files(int argc, char** argv);
-
-// The program `name` in the folder of the program now running.
-std::filesystem::path program_beside(const std::string& name);
-
-// A byte that ends a text where it comes: Ctrl-Z on Windows, as its console
-// and its text files end there.
-std::optional<char> end_of_text();
-
-// How a run of another program ended.
-struct Finished {
-    bool started = false;
-    int status = 0;   // its exit status, or 128 and the signal that ended it
-    std::string left; // what it left unread of its input
-};
-
-// Runs `program` with `input` as its standard input, a file of its own, and
-// with this program's standard output and error. Its file offset shows what
-// the run left. `out` is flushed first by the caller.
-Finished run_with_input(const std::filesystem::path& program, const std::string& input);
 
 #endif

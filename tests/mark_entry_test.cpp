@@ -1,9 +1,15 @@
+// Mark entry in-process: one mark asked for, read and judged, on a table of
+// entries with the exact transcript, the mark and what stays unread, from
+// input delivered whole and a few bytes at a time; read errors; and five
+// marks scored, in every order of them.
+
 #include "hinne.h"
 #include "support/feed.h"
 #include "support/texts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <iterator>
@@ -99,13 +105,36 @@ TEST_P(MarkEntry, WritesTranscriptAndReturnsMark)
     std::istream in(&feed);
     std::ostringstream out;
 
-    const std::optional<float> mark = kysi_hinne(entry.k, in, out);
+    const std::optional<float> mark = kysi_hinne(entry.k, in, out, out);
 
     EXPECT_EQ(out.str(), entry.transcript);
     EXPECT_EQ(mark, entry.mark);
     EXPECT_FALSE(in.bad());
     in.clear();
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), entry.left);
+}
+
+// The prompts and the messages on streams of their own, as the row scorer
+// keeps the messages alone: each gets its part of the transcript.
+TEST_P(MarkEntry, PromptsApartFromMessages)
+{
+    const auto& [entry, chunk] = GetParam();
+    Feed feed(entry.input, chunk);
+    std::istream in(&feed);
+    std::ostringstream prompts;
+    std::ostringstream messages;
+
+    EXPECT_EQ(kysi_hinne(entry.k, in, prompts, messages), entry.mark);
+
+    std::string expected_messages = entry.transcript;
+    std::string expected_prompts;
+    const std::string asked = prompt(entry.k);
+    for (std::size_t at = expected_messages.find(asked); at != std::string::npos; at = expected_messages.find(asked)) {
+        expected_messages.erase(at, asked.size());
+        expected_prompts += asked;
+    }
+    EXPECT_EQ(prompts.str(), expected_prompts);
+    EXPECT_EQ(messages.str(), expected_messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, MarkEntry, testing::Combine(testing::ValuesIn(entries), testing::Values(0, 1, 3)),
@@ -121,7 +150,7 @@ TEST(MarkEntry, NegativeZeroIsTakenAsRead)
 {
     std::istringstream in("-0\n");
     std::ostringstream out;
-    const std::optional<float> mark = kysi_hinne(1, in, out);
+    const std::optional<float> mark = kysi_hinne(1, in, out, out);
     ASSERT_TRUE(mark.has_value());
     EXPECT_TRUE(std::signbit(*mark));
     EXPECT_EQ(out.str(), prompt(1));
@@ -139,7 +168,7 @@ TEST(MarkEntry, AsksAgainForEveryRejectionWithoutLimit)
     std::istringstream in(input + "19.5\n");
     std::ostringstream out;
 
-    EXPECT_EQ(kysi_hinne(2, in, out), 19.5F);
+    EXPECT_EQ(kysi_hinne(2, in, out, out), 19.5F);
     EXPECT_EQ(out.str(), transcript);
 }
 
@@ -157,7 +186,7 @@ TEST_P(MarkEntryReadError, ReturnsNoMarkAndLeavesStreamBad)
     std::istream in(&feed);
     std::ostringstream out;
 
-    EXPECT_EQ(kysi_hinne(1, in, out), std::nullopt);
+    EXPECT_EQ(kysi_hinne(1, in, out, out), std::nullopt);
     EXPECT_TRUE(in.bad());
     EXPECT_EQ(out.str(), GetParam().transcript);
 }
@@ -169,5 +198,82 @@ INSTANTIATE_TEST_SUITE_P(ReadErrors, MarkEntryReadError,
                                          ReadError{"WhileDiscarding", "abc", prompt(1) + arv + prompt(1)},
                                          ReadError{"AfterRejection", "25\n", prompt(1) + vahemik + prompt(1)}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// ---- Five marks scored: the total of the middle three, or why there is none.
+
+struct Scoring {
+    const char* name;
+    std::string input;
+    Seis seis;
+    float tulemus;
+    std::string messages;
+    std::string left; // input that stays unread after the fifth mark
+};
+
+// clang-format off
+const Scoring scorings[] = {
+    {"MiddleThree", "18 18.5 17 19 17.5", Seis::hinnatud, 54.0F, "", ""},
+    {"AllTwenty", "20 20 20 20 20", Seis::hinnatud, 60.0F, "", ""},
+    {"AllZero", "0 0 0 0 0", Seis::hinnatud, 0.0F, "", ""},
+    {"OneOfEachExtremeTakenOff", "10 10 20 20 15", Seis::hinnatud, 45.0F, "", ""},
+    {"RejectionCorrected", "18 25 17 19 17.5 16", Seis::hinnatud, 52.5F, vahemik, ""},
+    {"MoreThanFiveLeftUnread", "1 2 3 4 5 6 x\n", Seis::hinnatud, 9.0F, "", " 6 x\n"},
+    {"FourMarks", "1 2 3 4\n", Seis::sisend_otsas, 0.0F, "", ""},
+    {"DecimalCommaLast", "1 2 3 4 17,5", Seis::sisend_otsas, 0.0F, arv, ""},
+    {"NothingAtAll", "", Seis::sisend_otsas, 0.0F, "", ""},
+};
+// clang-format on
+
+class Scored : public testing::TestWithParam<Scoring> {};
+
+TEST_P(Scored, TotalsMiddleThree)
+{
+    const Scoring& expected = GetParam();
+    std::istringstream in(expected.input);
+    std::ostringstream prompts;
+    std::ostringstream messages;
+
+    const Hindamine hindamine = hinda_viis(in, prompts, messages);
+
+    EXPECT_EQ(hindamine.seis, expected.seis);
+    if (expected.seis == Seis::hinnatud) {
+        EXPECT_EQ(hindamine.tulemus, expected.tulemus);
+        EXPECT_EQ(prompts.str().substr(prompts.str().size() - prompt(5).size()), prompt(5));
+    }
+    EXPECT_EQ(messages.str(), expected.messages);
+    in.clear();
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, Scored, testing::ValuesIn(scorings),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Five different marks give the same result in each of their 120 orders: a
+// tally that misses the highest or the lowest mark in some place shows here.
+TEST(Scored, SameResultInEveryOrder)
+{
+    std::string marks[] = {"15.5", "16", "17", "18.5", "19"};
+    int orders = 0;
+    do {
+        std::istringstream in(marks[0] + ' ' + marks[1] + ' ' + marks[2] + ' ' + marks[3] + ' ' + marks[4] + '\n');
+        std::ostringstream out;
+        const Hindamine hindamine = hinda_viis(in, out, out);
+        EXPECT_EQ(hindamine.seis, Seis::hinnatud) << in.str();
+        EXPECT_EQ(hindamine.tulemus, 51.5F) << in.str();
+        EXPECT_EQ(out.str(), prompts(1, 5)) << in.str();
+        ++orders;
+    } while (std::next_permutation(std::begin(marks), std::end(marks)));
+    EXPECT_EQ(orders, 120);
+}
+
+// A read error before the fifth mark is no end of the input.
+TEST(Scored, ReadErrorIsSaid)
+{
+    Feed feed("1 2 3 ", 0, true);
+    std::istream in(&feed);
+    std::ostringstream out;
+    EXPECT_EQ(hinda_viis(in, out, out).seis, Seis::lugemisviga);
+    EXPECT_EQ(out.str(), prompts(1, 4));
+}
 
 } // namespace
