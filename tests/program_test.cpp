@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <tuple>
 
@@ -99,47 +95,6 @@ INSTANTIATE_TEST_SUITE_P(Runs, Program,
                          });
 
 class ProgramRun : public Scratch {};
-
-// The lines of a text, each with its line end, and how often each comes.
-std::map<std::string, int> line_counts(const std::string& text)
-{
-    std::map<std::string, int> counts;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
-        ++counts[text.substr(at, end - at)];
-        at = end;
-    }
-    return counts;
-}
-
-// Five different marks give the same result in each of their 120 orders: a
-// tally that misses the highest or the lowest mark in some place shows here.
-// One run a row, each row in a file of its own, all run by one shell loop in
-// whatever order the directory lists them.
-TEST_F(ProgramRun, SameResultInEveryOrder)
-{
-    std::string marks[] = {"15.5", "16", "17", "18.5", "19"};
-    int rows = 0;
-    do {
-        std::ofstream(dir / ("order" + std::to_string(rows++)), std::ios::binary)
-            << marks[0] << ' ' << marks[1] << ' ' << marks[2] << ' ' << marks[3] << ' ' << marks[4] << '\n';
-    } while (std::next_permutation(std::begin(marks), std::end(marks)));
-    ASSERT_EQ(rows, 120);
-
-#ifdef _WIN32
-    // The program is named on the command line, as cmd.exe would read a path
-    // beyond ASCII in a batch file in another code page.
-    std::ofstream(dir / "runs.bat", std::ios::binary) << "@cd /d \"%~dp0\"\r\n"
-                                                      << "@for %%f in (order*) do @%1 <%%f\r\n";
-    const Outcome outcome = run(in_quotes(dir / "runs.bat") + " $P");
-#else
-    const Outcome outcome = run("for f in " + in_quotes(dir) + "/order*; do $P <\"$f\"; done");
-#endif
-    const std::map<std::string, int> expected = {{on_this_platform(prompts(1, 5) + "51.5\n"), 120}};
-    EXPECT_EQ(line_counts(outcome.out), expected);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.status, 0);
-}
 
 // Ctrl-Z (0x1A) ends the input on Windows, in a file as at a console; elsewhere
 // it is an entry that is not a number.

@@ -5,6 +5,7 @@
 // written here once, for every test, and not taken from the program, so that
 // a slip in the program's texts fails the tests.
 
+#include <initializer_list>
 #include <string>
 
 inline const std::string arv = "Hinne peab olema arv!\n";
@@ -57,19 +58,37 @@ inline std::string on_screen(const std::string& text)
     return shown;
 }
 
-// The row scorer's: each row's dialogue comes after its number, and a
-// summary after the last row.
-inline std::string rida(int n)
+// The row scorer's: each row's line begins with the number of its line in
+// the file, and a summary comes after the last row.
+inline std::string rida(long long n)
 {
     return "Rida " + std::to_string(n) + ": ";
 }
 
-inline std::string liigne(int n)
+// What is wrong with a faulty row, as its line says it: the program's
+// messages and the row scorer's own, in order, each without its line break,
+// one after another.
+inline std::string faults(std::initializer_list<std::string> texts)
 {
-    return rida(n) + "reas on peale viiendat hinnet veel sisendit\n";
+    std::string line;
+    for (const std::string& text : texts) {
+        line += (line.empty() ? "" : "; ") + (text.ends_with('\n') ? text.substr(0, text.size() - 1) : text);
+    }
+    return line;
 }
 
-inline std::string hinnatud(int rows)
+inline const std::string liigne = "reas on peale viiendat hinnet veel sisendit";
+inline const std::string liiga_pikk = "reas on rohkem kui 4096 baiti";
+inline const std::string ctrl_z_reas = "reas on Ctrl-Z";
+inline const std::string bom_reas = "reas on BOM";
+
+// The rejections past the first three, counted.
+inline std::string veel_teateid(int count)
+{
+    return "ja veel " + std::to_string(count) + " teadet";
+}
+
+inline std::string hinnatud(long long rows)
 {
     return "Hinnatud ridu: " + std::to_string(rows) + "\n";
 }
@@ -81,15 +100,14 @@ inline std::string vigased(const std::string& rows)
 }
 
 inline const std::string vigaseid_ei_ole = "Vigaseid ridu ei ole\n";
+
+// The row scorer's messages on standard error.
 inline const std::string ridu_ei_ole = "Failis ei ole ridu\n";
 inline const std::string kasutus = "Lohista hinnete fail hinda peale, kasureal: hinda hinded.txt\n";
 inline const std::string ei_avanenud = "Faili ei saanud avada\n";
 inline const std::string ei_loetud = "Faili ei saanud lugeda\n";
-
-// The scorer's message when the program is not beside it.
-inline std::string programmi_ei_leitud(const std::string& name)
-{
-    return "Programmi ei leitud: " + name + "\n";
-}
+inline const std::string utf16 = "Fail on UTF-16 kodeeringus, mida hinda ei loe:\n"
+                                 "salvesta see Notepadis (\"Salvesta nimega\") UTF-8 v\xF5i ANSI kodeeringus\n";
+inline const std::string tulemusi_ei_kirjutatud = "Tulemusi ei saanud kirjutada\n";
 
 #endif

@@ -497,17 +497,23 @@ INSTANTIATE_TEST_SUITE_P(Sessions, AloneOnConsole, testing::Values(
 // clang-format on
 
 // A marks file dropped on the row scorer in Explorer: it is started alone on
-// a console of its own with the file's path as its argument. Every row's
-// run shares the console, and the window waits for Enter after the summary.
+// a console of its own with the file's path as its argument, and the window
+// waits for Enter after the summary.
 TEST_F(WindowsConsole, ScorerDroppedOnKeepsWindowUntilEnter)
 {
     const fs::path rows = dir / "hinded.txt";
-    std::ofstream(rows, std::ios::binary) << "1 2 3 4 5\r\n6 7 8 9 10 11\r\n";
+    std::ofstream(rows, std::ios::binary) << "1 2 3 4 5\r\n6 7 8 9 10 11\r\n7.25\r\n";
     start({.alone = true, .program = wide_windows_path(HINDA_PATH), .argument = rows.wstring()});
-    const std::string expected = rida(1) + prompts(1, 5) + "9\n" + rida(2) + prompts(1, 5) + "24\n" + liigne(2) +
-                                 hinnatud(2) + vigased("2") + question;
+    const std::string expected = rida(1) + "9\n" + rida(2) + liigne + "\n" + rida(3) +
+                                 on_screen(faults({murdosa, otsas})) + "\n" + hinnatud(1) + vigased("2, 3") + question;
     EXPECT_TRUE(shows(expected)) << screen();
     EXPECT_TRUE(waits()) << screen();
+    // Its console shows the byte 0xF5 as õ, as the program's does: wine
+    // draws õ whatever the code page, so the code page itself is read, on
+    // the program's console.
+    ASSERT_TRUE(AttachConsole(process_.dwProcessId));
+    EXPECT_EQ(GetConsoleOutputCP(), 1257U);
+    ASSERT_TRUE(FreeConsole());
     type(L"\r");
     EXPECT_EQ(ended(), 1U);
     EXPECT_EQ(screen(), expected + "\n");
