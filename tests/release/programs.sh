@@ -4,9 +4,8 @@
 # .deb, tar for a .tar.gz, unzip for the zip. The amd64 program runs here,
 # the arm64 one under qemu-aarch64, the 32-bit ARM one under qemu-arm on the
 # Pi 1's processor (ARM1176), and the Windows one under wine. A program
-# whose emulator is missing is left out, and named. Where the row scorer can
-# start the program beside it (here and under wine; qemu-user does not
-# follow a program that starts another), it scores a file of two rows.
+# whose emulator is missing is left out, and named. The row scorer of each
+# package scores a file of two rows, in the same way.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -15,8 +14,8 @@ prompts='Sisesta 1. hinne: Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne:
 printf '%s54\n' "$prompts" >"$scratch/expected-linux"
 printf '%s54\r\n' "$prompts" >"$scratch/expected-windows"
 printf '18 18.5 17 19 17.5\r\n1 2 3 4 5\r\n' >"$scratch/rows"
-rows="Rida 1: ${prompts}54
-Rida 2: ${prompts}9
+rows="Rida 1: 54
+Rida 2: 9
 Hinnatud ridu: 2
 Vigaseid ridu ei ole
 "
@@ -111,7 +110,7 @@ for path in "$first"/build/dist/*.deb "$first"/build/dist/*.tar.gz "$first"/buil
     runs "$package" "$program" "$expected" "$how" "${command[@]}"
     case $package in
         *.zip) runs "$package" "${program%/*}/hinda.exe" rows-windows "$how" "${command[@]}" ;;
-        *_"$native".*) runs "$package" "${program%/*}/hinda" rows-linux "$how" ;;
+        *) runs "$package" "${program%/*}/hinda" rows-linux "$how" "${command[@]}" ;;
     esac
 done
 ((${#own_server[@]} == 0)) || "${own_server[@]}"
