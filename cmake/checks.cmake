@@ -21,8 +21,9 @@ if(HINDED_CPPCHECK)
                      --error-exitcode=1 --inline-suppr --quiet --library=googletest --suppress=missingIncludeSystem
                      # Table members are used through the test parameters, which cppcheck does not follow.
                      --suppress=unusedStructMember:tests/*
-                     # cppcheck looks at one file at a time: main.cpp uses none of what the row scorer does.
-                     --suppress=unusedStructMember:src/system.h
+                     # cppcheck looks at one file at a time: the members of a header's
+                     # struct are used where it is included.
+                     --suppress=unusedStructMember:src/hinne.h
                      -I src ${sources}
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endif()

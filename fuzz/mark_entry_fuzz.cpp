@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <istream>
+#include <numeric>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -121,23 +122,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Scored at once, with the prompts apart: the same dialogue, and the
     // total of the middle three of the marks accepted.
     std::istringstream in(bytes);
-    std::ostringstream prompts;
+    std::ostringstream asked;
     std::ostringstream messages;
-    const Hindamine hindamine = hinda_viis(in, prompts, messages);
+    const Hindamine hindamine = hinda_viis(in, asked, messages);
     require((hindamine.seis == Seis::hinnatud) == !whole.ran_out, "scored although a mark was missing, or not scored");
     if (hindamine.seis == Seis::hinnatud) {
         const auto [lowest, highest] = std::minmax_element(whole.marks.begin(), whole.marks.end());
-        float sum = 0;
-        for (const float mark : whole.marks) {
-            sum += mark;
-        }
+        const float sum = std::accumulate(whole.marks.begin(), whole.marks.end(), 0.0F);
         require(hindamine.tulemus == sum - *highest - *lowest, "the result is not the total of the middle three");
     }
     std::string transcript;
     for (const std::string& call : whole.transcripts) {
         transcript += call;
     }
-    require(prompts.str().size() + messages.str().size() == transcript.size(),
+    require(asked.str().size() + messages.str().size() == transcript.size(),
             "the prompts and messages apart are not the dialogue");
     return 0;
 }

@@ -121,19 +121,20 @@ TEST_P(MarkEntry, PromptsApartFromMessages)
     const auto& [entry, chunk] = GetParam();
     Feed feed(entry.input, chunk);
     std::istream in(&feed);
-    std::ostringstream prompts;
+    std::ostringstream asked;
     std::ostringstream messages;
 
-    EXPECT_EQ(kysi_hinne(entry.k, in, prompts, messages), entry.mark);
+    EXPECT_EQ(kysi_hinne(entry.k, in, asked, messages), entry.mark);
 
     std::string expected_messages = entry.transcript;
     std::string expected_prompts;
-    const std::string asked = prompt(entry.k);
-    for (std::size_t at = expected_messages.find(asked); at != std::string::npos; at = expected_messages.find(asked)) {
-        expected_messages.erase(at, asked.size());
-        expected_prompts += asked;
+    const std::string question = prompt(entry.k);
+    for (std::size_t at = expected_messages.find(question); at != std::string::npos;
+         at = expected_messages.find(question)) {
+        expected_messages.erase(at, question.size());
+        expected_prompts += question;
     }
-    EXPECT_EQ(prompts.str(), expected_prompts);
+    EXPECT_EQ(asked.str(), expected_prompts);
     EXPECT_EQ(messages.str(), expected_messages);
 }
 
@@ -230,15 +231,15 @@ TEST_P(Scored, TotalsMiddleThree)
 {
     const Scoring& expected = GetParam();
     std::istringstream in(expected.input);
-    std::ostringstream prompts;
+    std::ostringstream asked;
     std::ostringstream messages;
 
-    const Hindamine hindamine = hinda_viis(in, prompts, messages);
+    const Hindamine hindamine = hinda_viis(in, asked, messages);
 
     EXPECT_EQ(hindamine.seis, expected.seis);
     if (expected.seis == Seis::hinnatud) {
         EXPECT_EQ(hindamine.tulemus, expected.tulemus);
-        EXPECT_EQ(prompts.str().substr(prompts.str().size() - prompt(5).size()), prompt(5));
+        EXPECT_TRUE(asked.str().ends_with(prompt(5)));
     }
     EXPECT_EQ(messages.str(), expected.messages);
     in.clear();

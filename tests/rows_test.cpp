@@ -99,7 +99,7 @@ protected:
     {
         const fs::path folder = dir / from_utf8("Hinded \xC3\xBCle kahe"); // "marks over two"
         fs::create_directories(folder);
-        const fs::path file = folder / from_utf8("read \xC3\xBCks.txt"); // "rows one"
+        fs::path file = folder / from_utf8("read \xC3\xBCks.txt"); // "rows one"
         std::ofstream(file, std::ios::binary) << bytes;
         return file;
     }
@@ -227,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RowFiles, testing::ValuesIn(row_files),
 TEST_F(RowScorer, LargeFile)
 {
     std::vector<Line> lines;
+    lines.reserve(60000);
     for (int i = 0; i < 60000; ++i) {
         lines.push_back(i % 7 == 3 ? blank("") : (i == 45678 ? faulty("1 2", faults({otsas})) : third));
     }
