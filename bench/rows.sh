@@ -5,14 +5,7 @@
 # Needs hyperfine (the Debian package of that name) besides what the build
 # needs. Every command runs in one fixed, small environment; wall times
 # depend on the machine and its load.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/setup.sh"
 cp build/release/hinded build/release/hinda "$work/"
 # Rows of five marks in half steps, each different, all of them scored.
 awk 'BEGIN { for (i = 0; i < 100000; i++) {

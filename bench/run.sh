@@ -6,17 +6,10 @@
 # names). Every program runs in one fixed, small environment, since glibc's
 # start-up reads the environment and its size shifts the counts. Instruction
 # counts do not depend on the machine's load; wall times do.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-
 # Both programs run from one scratch directory, whose name has the same
 # length every time: the path shifts the counts, and the file system the
 # time of starting a program.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/setup.sh"
 cp build/release/hinded "$work/hinded"
 hinded=$work/hinded
 gcc -O2 -static -o "$work/floor" bench/floor.c
