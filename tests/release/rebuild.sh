@@ -130,7 +130,8 @@ sed -i "s/^ [0-9a-f]* \([0-9]* $deb\)\$/ $(sha256sum <"$package" | cut -d' ' -f1
 sums_again changed-deb
 checks changed-deb 1 "changed-deb: rebuilding commit $commit with scripts/release
 changed-deb: differs: $deb
-changed-deb: libc6-dev is $older in the record and $used here; it shapes $deb, hinded_${version}_amd64.tar.gz
+changed-deb: libc6-dev is $older in the record and $used here; it shapes $deb, hinded_${version}_amd64.tar.gz, of\
+ which $deb differs
 changed-deb: to build it with the record's versions, in a fresh Debian 12 chroot, see \"Rebuilding with the\
  recorded versions\" in RELEASING.md"
 finish
