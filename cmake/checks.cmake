@@ -33,8 +33,11 @@ endif()
 # The headers are checked through the files that include them. A file that
 # this build compiles is checked with its compile command; one built in
 # another configuration (the console and fuzz tests, the ARMv7 probe) is
-# given the flags here. A file that needs the Windows headers, which the
-# host's clang-tidy has not, is left to clang-format and cppcheck.
+# given the flags here. The program's Windows source is read as MinGW-w64
+# compiles it, with MinGW's C++ and Windows headers and clang's own in place
+# of GCC's built-in ones, which clang cannot read. The Windows tests, which
+# would need GoogleTest for Windows too, are left to clang-format and
+# cppcheck.
 hinded_find_tool(HINDED_CLANG_TIDY clang-tidy "the clang_tidy tests are left out")
 if(HINDED_CLANG_TIDY)
     set(built_here)
@@ -54,6 +57,22 @@ if(HINDED_CLANG_TIDY)
             endforeach()
         endforeach()
     endwhile()
+    hinded_find_tool(HINDED_MINGW_CXX x86_64-w64-mingw32-g++-posix "clang_tidy:src/system_windows.cpp is left out")
+    set(mingw_includes)
+    if(HINDED_MINGW_CXX)
+        execute_process(COMMAND ${HINDED_MINGW_CXX} -xc++ -E -v - INPUT_FILE /dev/null OUTPUT_QUIET
+                        ERROR_VARIABLE search COMMAND_ERROR_IS_FATAL ANY)
+        string(REGEX REPLACE ".*#include <...> search starts here:\n(.*)\nEnd of search list.*" "\\1" search
+                             "${search}")
+        string(REGEX REPLACE "\n" ";" search "${search}")
+        foreach(dir IN LISTS search)
+            string(STRIP "${dir}" dir)
+            cmake_path(NORMAL_PATH dir)
+            if(NOT dir MATCHES "/include(-fixed)?/?$" OR dir MATCHES "mingw32/include/?$")
+                list(APPEND mingw_includes -isystem ${dir})
+            endif()
+        endforeach()
+    endif()
     foreach(file ${sources})
         if(NOT file MATCHES "\\.cpp$")
             continue()
@@ -61,6 +80,8 @@ if(HINDED_CLANG_TIDY)
         file(STRINGS ${PROJECT_SOURCE_DIR}/${file} windows_headers REGEX "^#include <windows\\.h>")
         if(file IN_LIST built_here)
             set(flags -p ${PROJECT_BINARY_DIR})
+        elseif(windows_headers AND file MATCHES "^src/" AND HINDED_MINGW_CXX)
+            set(flags -- --target=x86_64-w64-mingw32 -std=c++20 -I src -nostdlibinc ${mingw_includes})
         elseif(windows_headers)
             continue()
         else()
