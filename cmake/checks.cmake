@@ -1,20 +1,22 @@
-# Static checks of the sources, run as tests in the build that has the
-# compile commands of the program and its tests. A tool that is missing is
-# skipped with a note, except in CI, which installs them all. Every C++
-# source of the project is checked: a new file needs no line here.
+# Static checks of the sources, the tests of the checks' build, which has
+# the compile commands of the program and its tests and builds nothing. A
+# tool that is missing is skipped with a note, except in CI, which installs
+# them all. Every C++ source of the project is checked, found by the glob
+# below rather than through the targets, so that a new file is checked
+# before any target compiles it: it needs no line here.
 file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src/*.cpp
      ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h
      ${PROJECT_SOURCE_DIR}/fuzz/*.cpp ${PROJECT_SOURCE_DIR}/fuzz/*.h)
 
 include(${CMAKE_CURRENT_LIST_DIR}/find_tool.cmake)
 
-hinded_find_tool(HINDED_CLANG_FORMAT clang-format)
+hinded_find_tool(HINDED_CLANG_FORMAT clang-format "clang_format is left out")
 if(HINDED_CLANG_FORMAT)
     add_test(NAME clang_format COMMAND ${HINDED_CLANG_FORMAT} --dry-run --Werror ${sources}
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endif()
 
-hinded_find_tool(HINDED_CPPCHECK cppcheck)
+hinded_find_tool(HINDED_CPPCHECK cppcheck "cppcheck is left out")
 if(HINDED_CPPCHECK)
     add_test(NAME cppcheck
              COMMAND ${HINDED_CPPCHECK} --enable=warning,style,performance,portability --std=c++20 --language=c++
@@ -32,9 +34,12 @@ endif()
 # The headers are checked through the files that include them. A file that
 # this build compiles is checked with its compile command; one built in
 # another configuration (the console and fuzz tests, the ARMv7 probe) is
-# given the flags here. A file that needs the Windows headers, which the
-# host's clang-tidy has not, is left to clang-format and cppcheck.
-hinded_find_tool(HINDED_CLANG_TIDY clang-tidy)
+# given the flags here. The program's Windows source is read as MinGW-w64
+# compiles it, with MinGW's C++ and Windows headers and clang's own in place
+# of GCC's built-in ones, which clang cannot read. The Windows tests, which
+# would need GoogleTest for Windows too, are left to clang-format and
+# cppcheck.
+hinded_find_tool(HINDED_CLANG_TIDY clang-tidy "the clang_tidy tests are left out")
 if(HINDED_CLANG_TIDY)
     set(built_here)
     set(dirs ${PROJECT_SOURCE_DIR})
@@ -53,6 +58,22 @@ if(HINDED_CLANG_TIDY)
             endforeach()
         endforeach()
     endwhile()
+    hinded_find_tool(HINDED_MINGW_CXX x86_64-w64-mingw32-g++-posix "clang_tidy:src/system_windows.cpp is left out")
+    set(mingw_includes)
+    if(HINDED_MINGW_CXX)
+        execute_process(COMMAND ${HINDED_MINGW_CXX} -xc++ -E -v - INPUT_FILE /dev/null OUTPUT_QUIET
+                        ERROR_VARIABLE search COMMAND_ERROR_IS_FATAL ANY)
+        string(REGEX REPLACE ".*#include <...> search starts here:\n(.*)\nEnd of search list.*" "\\1" search
+                             "${search}")
+        string(REGEX REPLACE "\n" ";" search "${search}")
+        foreach(dir IN LISTS search)
+            string(STRIP "${dir}" dir)
+            cmake_path(NORMAL_PATH dir)
+            if(NOT dir MATCHES "/include(-fixed)?/?$" OR dir MATCHES "mingw32/include/?$")
+                list(APPEND mingw_includes -isystem ${dir})
+            endif()
+        endforeach()
+    endif()
     foreach(file ${sources})
         if(NOT file MATCHES "\\.cpp$")
             continue()
@@ -60,6 +81,8 @@ if(HINDED_CLANG_TIDY)
         file(STRINGS ${PROJECT_SOURCE_DIR}/${file} windows_headers REGEX "^#include <windows\\.h>")
         if(file IN_LIST built_here)
             set(flags -p ${PROJECT_BINARY_DIR})
+        elseif(windows_headers AND file MATCHES "^src/" AND HINDED_MINGW_CXX)
+            set(flags -- --target=x86_64-w64-mingw32 -std=c++20 -I src -nostdlibinc ${mingw_includes})
         elseif(windows_headers)
             continue()
         else()
@@ -67,10 +90,5 @@ if(HINDED_CLANG_TIDY)
         endif()
         add_test(NAME clang_tidy:${file} COMMAND ${HINDED_CLANG_TIDY} --quiet ${file} ${flags}
                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-        # Each file brings GoogleTest's headers, whose parsing and matching
-        # make these the longest tests by far, close to four minutes a file on
-        # a machine of two processors running the other workflows too. So they
-        # are started first, and given the time such a machine needs.
-        set_tests_properties(clang_tidy:${file} PROPERTIES COST 1000 TIMEOUT 1200)
     endforeach()
 endif()

@@ -1,11 +1,12 @@
-# Finds `tool` into `variable`, or says why what needs it is left out. In CI,
-# which installs every tool, a missing one is an error.
-function(hinded_find_tool variable tool)
+# hinded_find_tool(VARIABLE TOOL LEFT_OUT): finds TOOL into VARIABLE, or says
+# at configure time what is left out without it ("clang_format is left
+# out"). In CI, which installs every tool, a missing one is an error.
+function(hinded_find_tool variable tool left_out)
     find_program(${variable} ${tool})
     if(NOT ${variable})
         if("$ENV{CI}")
             message(FATAL_ERROR "${tool} is needed for the tests in CI")
         endif()
-        message(STATUS "${tool} not found: the tests that need it are skipped")
+        message(STATUS "${tool} not found: ${left_out}")
     endif()
 endfunction()

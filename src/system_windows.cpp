@@ -12,7 +12,8 @@
 
 // The C runtime's own parse of the command line in UTF-16, from msvcrt.dll,
 // which the program imports already (shell32's CommandLineToArgvW would
-// bring another DLL).
+// bring another DLL). Its name is the runtime's, reserved as it is.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expand, int* start);
 
 namespace {

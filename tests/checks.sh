@@ -3,9 +3,14 @@
 # lintian's verdict on a package. `finish` ends the test: the scratch
 # directory is removed when every check passed and kept for a look when one
 # failed.
-rm -rf "$scratch"
-mkdir -p "$scratch/tmp"
 failed=0
+
+# fresh_scratch: the test's scratch directory, empty, what an earlier run
+# kept removed.
+fresh_scratch() {
+    rm -rf "$scratch"
+    mkdir -p "$scratch/tmp"
+}
 
 fail() {
     echo "FAILED: $*" >&2

@@ -5,6 +5,7 @@
 # every file but the build trees, at the time of CMakeLists.txt.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+start_part
 
 rm -rf "$shared"
 mkdir -p "$origin"

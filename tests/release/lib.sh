@@ -1,14 +1,16 @@
 # Sourced by each part of the release test, which CTest starts as
 #
-#   tests/release/PART.sh SOURCE_DIR BUILD_DIR SCRATCH_ROOT LINTIAN
+#   tests/release/PART.sh SOURCE_DIR BUILD_DIR SCRATCH_ROOT [LINTIAN]
 #
-# The parts share what two of them make in SCRATCH_ROOT/release: the
-# sources as a commit (origin, by commit.sh) and the first build of a clone
-# of it (first, by build.sh), which the others check or build against. Each
-# part's own files lie in SCRATCH_ROOT/release_PART, removed when it passes
-# and kept for a look when it fails; what it could not try on this system
-# is named in SCRATCH_ROOT/release_PART.notes, which scripts/test-all shows.
-source_dir=$1 build_dir=$2 root=$3 lintian=$4
+# Sourcing it defines and does nothing else; a part begins with start_part
+# (after own_namespaces, where it calls that). The parts share what two of
+# them make in SCRATCH_ROOT/release: the sources as a commit (origin, by
+# commit.sh) and the first build of a clone of it (first, by build.sh),
+# which the others check or build against. Each part's own files lie in
+# SCRATCH_ROOT/release_PART, removed when it passes and kept for a look when
+# it fails; what it could not try on this system is named in
+# SCRATCH_ROOT/release_PART.notes, which scripts/test-all shows.
+source_dir=$1 build_dir=$2 root=$3 lintian=${4-}
 part=$(basename "$0" .sh)
 scratch=$root/release_$part
 shared=$root/release
@@ -31,22 +33,27 @@ remove_tmp_dir() {
         done
     rm -rf "$1"
 }
-# A part that CTest's time-out killed ran no trap: the directory it recorded
-# goes before this run makes its own.
-tmp_record=$scratch.tmp
-if [[ -f $tmp_record ]]; then
-    stale=$(cat "$tmp_record")
-    [[ $stale == /tmp/hinded-release.* ]] && remove_tmp_dir "$stale"
-    rm -f "$tmp_record"
-fi
-
 source "$(dirname "$0")/../checks.sh"
-# Whatever the tools write for themselves (reprotest, diffoscope, git, sort)
-# stays in this build tree.
-export TMPDIR=$scratch/tmp
-
+tmp_record=$scratch.tmp
 notes=$scratch.notes
-: >"$notes"
+
+# start_part: the part's fresh scratch directory and notes. A part that
+# CTest's time-out killed ran no trap: the directory under /tmp that it
+# recorded (see own_tmp_dir) goes first. Whatever the tools write for
+# themselves (reprotest, diffoscope, git, sort) stays in the scratch
+# directory.
+start_part() {
+    local stale
+    if [[ -f $tmp_record ]]; then
+        stale=$(cat "$tmp_record")
+        [[ $stale == /tmp/hinded-release.* ]] && remove_tmp_dir "$stale"
+        rm -f "$tmp_record"
+    fi
+    fresh_scratch
+    export TMPDIR=$scratch/tmp
+    : >"$notes"
+}
+
 # not_tried WHAT WHY: one line for each part of a check that the system
 # refuses, in the test's output and in the notes.
 not_tried() {
@@ -119,12 +126,14 @@ clone() {
     git clone -q -c core.autocrlf=true "$origin" "$1"
 }
 
-# build DIR [ENV...]: scripts/release in DIR with these variables, its
-# output in the scratch directory as NAME.log, NAME the directory's.
+# build DIR [ENV...]: scripts/release in DIR with these variables and the
+# options in the array $release_options, its output in the scratch directory
+# as NAME.log, NAME the directory's.
+release_options=()
 build() {
     local dir=$1
     shift
-    (cd "$dir" && env "$@" scripts/release) >"$scratch/${dir##*/}.log" 2>&1
+    (cd "$dir" && env "$@" scripts/release "${release_options[@]}") >"$scratch/${dir##*/}.log" 2>&1
 }
 
 # field RECORD NAME: a field of a build record.
@@ -136,7 +145,7 @@ field() {
 # byte for byte; diffoscope shows a difference.
 compare_with_first() {
     local file
-    for file in $(cd "$first/build/dist" && ls); do
+    for file in $(cd "$1" && ls); do
         [[ $file == SHA256SUMS || $file == *.buildinfo ]] && continue
         if ! cmp --quiet "$first/build/dist/$file" "$1/$file"; then
             fail "$file $2 differs"

@@ -8,6 +8,7 @@
 # package scores a file of two rows, in the same way.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+start_part
 
 printf '18\n18.5\n17\n19\n17.5\n' >"$scratch/input"
 prompts='Sisesta 1. hinne: Sisesta 2. hinne: Sisesta 3. hinne: Sisesta 4. hinne: Sisesta 5. hinne: '

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What the first build leaves in build/dist and says: the files, their
-# checksums, the build record, the order of the files in every archive and
-# the Debian packages' Installed-Size.
+# checksums and the build record. (What the packages hold is packages.sh's.)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+start_part
 
 dist=$first/build/dist
 version=$(release_version) when=$(commit_time) commit=$(git -C "$origin" rev-parse HEAD)
@@ -43,25 +43,4 @@ for file in $(grep -vx -e SHA256SUMS -e "hinded_$version.buildinfo" <<<"$expecte
         fail "the record does not give the checksum and size of $file"
 done
 
-# The archives list their files in name order, as each directory's entries
-# sorted by name give it ("/" made the lowest character). Without it their
-# order would follow the file system's, which the other builds vary only
-# where they can lie on a tmpfs or disorderfs: this sees it everywhere.
-for package in "$dist"/*.deb "$dist"/*.tar.gz; do
-    if [[ $package == *.deb ]]; then
-        members=$(dpkg-deb --fsys-tarfile "$package" | tar -t)
-    else
-        members=$(tar -tzf "$package")
-    fi
-    tr / '\001' <<<"$members" | LC_ALL=C sort -c 2>/dev/null ||
-        fail "the files of $(basename "$package") are not in name order:"$'\n'"$members"
-done
-
-# Installed-Size counts the installed files in KiB, rounded up, and 1 for
-# each directory.
-for package in "$dist"/*.deb; do
-    counted=$(dpkg-deb -c "$package" | awk '{ n += /^-/ ? int(($3 + 1023) / 1024) : 1 } END { print n }')
-    [[ $(dpkg-deb -f "$package" Installed-Size) == "$counted" ]] ||
-        fail "Installed-Size of $(basename "$package"): $(dpkg-deb -f "$package" Installed-Size), not $counted"
-done
 finish

@@ -5,6 +5,7 @@
 # sources without git (as from a tarball) without SOURCE_DATE_EPOCH.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+start_part
 when=$(commit_time)
 
 dirty=$scratch/dirty

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# reprotest builds another clone once more, with the first build as its
-# control, and requires the same bytes in every file of build/dist
-# (diffoscope shows a difference). It varies the build path, the time
+# reprotest builds the amd64 packages of another clone twice, as its control
+# and with its variations, and requires the same bytes in every file of
+# build/dist, the record included (diffoscope shows a difference). The faults
+# it is there for show in those packages: a variable of the caller's that
+# reaches the build through scripts/release's own environment (env -i), and
+# modes that follow the umask or an ACL (in the .deb); the other platforms'
+# packages are made by the same script and CMake code, and the first build
+# checks them. It varies the build path, the time
 # (faketime), the kernel's name, ASLR, the number of processors, the order
 # in which directories list their files (disorderfs), the user and group
 # (nobody), the host and domain names, HOME, the locale, PATH, the time zone
@@ -14,6 +19,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 own_namespaces "$@"
+start_part
 own_tmp_dir
 other_file_system
 
@@ -95,18 +101,16 @@ if ((EUID == 0)); then
     export PATH=$scratch/bin:$PATH
 fi
 
-mkdir -p "$scratch/control/source-root/build"
-cp -a "$first/build/dist" "$scratch/control/source-root/build/dist"
 clone "$scratch/source"
 half=$((($(nproc) + 1) / 2))
 # The other user must be able to make directories in reprotest's own.
-if ! TMPDIR=$tmp reprotest --min-cpus="$half" --store-dir="$scratch/store" --control-build="$scratch/control" \
+if ! TMPDIR=$tmp reprotest --min-cpus="$half" --store-dir="$scratch/store" \
         --testbed-init="chmod 1777 $tmp/reprotest.*" --variations="$variations" \
-        -s "$scratch/source" scripts/release 'build/dist/*' -- null >"$scratch/reprotest.log" 2>&1; then
+        -s "$scratch/source" 'scripts/release --only=amd64' 'build/dist/*' -- null >"$scratch/reprotest.log" 2>&1; then
     cat "$scratch/reprotest.log" >&2
     fail "reprotest: the builds differ, or one failed"
 elif grep -q '^Reproduction successful$' "$scratch/reprotest.log"; then
-    echo "reprotest: the first build's bytes from another build, as $users"
+    echo "reprotest: the same bytes from a build with its variations, as $users"
 else
     fail "reprotest did not say the builds are the same:"$'\n'"$(cat "$scratch/reprotest.log")"
 fi

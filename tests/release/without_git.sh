@@ -3,13 +3,17 @@
 # the release, built with SOURCE_DATE_EPOCH: the same packages as the first
 # build's. Its tree lies in a directory of this part's own under /tmp, on
 # another file system with a default ACL where the system allows it (see
-# other_file_system).
+# other_file_system). It builds the amd64 packages alone: what it looks for,
+# modes and sizes taken from the file system or the ACL, shows in the .deb,
+# made for every platform by the same CMake code.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 own_namespaces "$@"
+start_part
 own_tmp_dir
 other_file_system
 when=$(commit_time) version=$(release_version)
+release_options=(--only=amd64)
 
 tarball=$tmp/tarball
 mkdir "$tarball"

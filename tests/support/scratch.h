@@ -129,16 +129,17 @@ inline std::string with_file_size_limit(std::size_t size, const std::string& com
 
 #ifdef _WIN32
 // Whether wine itself failed in a run through cmd.exe, whatever the program
-// did (see Scratch::run): it did not start cmd.exe (_wsystem gives -1);
-// cmd.exe could not start the program, which it takes for an unknown command
-// (9009); or wine's Linux side wrote one of the signs of its own failures
-// that tests/windows/wine/failures lists.
+// did (see Scratch::run): it did not start cmd.exe (_wsystem gives -1), or
+// the errors hold one of the signs of its own failures that
+// tests/windows/wine/failures lists, wherever they show: in a loop of runs,
+// one run that cmd.exe could not start leaves its sign among the others'
+// output, whatever the last run's status.
 inline bool wine_failed(int status, const fs::path& err)
 {
-    const std::string text = slurp(err);
-    if (status == -1 || (status == 9009 && text.rfind("Can't recognize '", 0) == 0)) {
+    if (status == -1) {
         return true;
     }
+    const std::string text = slurp(err);
     const char* const signs[] = {HINDED_WINE_FAILURES};
     return std::any_of(std::begin(signs), std::end(signs),
                        [&](const char* sign) { return text.find(sign) != std::string::npos; });
@@ -199,8 +200,9 @@ protected:
             from_utf8("\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"").wstring();
         int status = _wsystem(line.c_str());
         // Now and then, when many wine processes start and end at once, wine
-        // itself fails. Those failures alone are said and the command run
-        // again, at most twice; a program that is really missing still fails.
+        // itself fails. Those failures alone are said and the whole command
+        // run again, at most twice; a program that is really missing leaves
+        // the same sign each time, and still fails.
         for (int attempt = 1; attempt < 3 && wine_failed(status, err); ++attempt) {
             std::cerr << "note: wine failed (status " << status << "); running the command again\n";
             status = _wsystem(line.c_str());

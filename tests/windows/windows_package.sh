@@ -10,6 +10,7 @@
 set -euo pipefail
 cpack=$1 build=$2 program=$3 scorer=$4 source=$5 scratch=$6
 source "$(dirname "$0")/../checks.sh"
+fresh_scratch
 
 "$cpack" --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch" >"$scratch/cpack.log" ||
     { cat "$scratch/cpack.log" >&2; exit 1; }
