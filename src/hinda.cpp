@@ -11,6 +11,7 @@
 #include "hinne.h"
 #include "system.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
@@ -44,37 +45,54 @@ bool is_blank(char c)
     return c == ctrl_z || is_white_space(c);
 }
 
-// The next line of `file` in `line`, without its end: CR LF, LF, a lone CR,
-// or the end of the file. Only its first `longest_row` bytes are kept;
+// The file, read a block at a time: a line is found with one search of the
+// block, not a call for each byte.
+struct Blocks {
+    std::ifstream& file;
+    std::vector<char> block = std::vector<char>(65536);
+    std::size_t at = 0;
+    std::size_t end = 0;
+};
+
+// Whether a byte is left in the block, once it is read again where used up.
+bool more(Blocks& blocks)
+{
+    if (blocks.at == blocks.end && blocks.file) {
+        blocks.file.read(blocks.block.data(), static_cast<std::streamsize>(blocks.block.size()));
+        blocks.at = 0;
+        blocks.end = static_cast<std::size_t>(blocks.file.gcount());
+    }
+    return blocks.at < blocks.end;
+}
+
+// The next line of the file in `line`, without its end: CR LF, LF, a lone
+// CR, or the end of the file. Only its first `longest_row` bytes are kept;
 // `too_long` tells whether anything but blanks came after them. False at
 // the end of the file, and when it cannot be read (`file.bad()`).
-bool read_line(std::istream& file, std::string& line, bool& too_long)
+bool read_line(Blocks& blocks, std::string& line, bool& too_long)
 {
     line.clear();
     too_long = false;
-    char c = 0;
-    if (!file.get(c)) {
+    if (!more(blocks)) {
         return false;
     }
-    for (;;) {
-        if (c == '\n') {
-            return true;
-        }
-        if (c == '\r') {
-            if (file.peek() == '\n') {
-                file.get();
+    do {
+        const char* const from = blocks.block.data() + blocks.at;
+        const char* const to = blocks.block.data() + blocks.end;
+        const char* const stop = std::find_if(from, to, [](char c) { return c == '\n' || c == '\r'; });
+        const char* const kept = from + std::min(static_cast<std::size_t>(stop - from), longest_row - line.size());
+        line.append(from, kept);
+        too_long = too_long || !std::all_of(kept, stop, is_blank);
+        blocks.at = static_cast<std::size_t>(stop - blocks.block.data());
+        if (stop != to) {
+            ++blocks.at;
+            if (*stop == '\r' && more(blocks) && blocks.block[blocks.at] == '\n') {
+                ++blocks.at;
             }
-            return !file.bad();
+            return !blocks.file.bad();
         }
-        if (line.size() < longest_row) {
-            line += c;
-        } else if (!is_blank(c)) {
-            too_long = true;
-        }
-        if (!file.get(c)) {
-            return !file.bad();
-        }
-    }
+    } while (more(blocks));
+    return !blocks.file.bad();
 }
 
 // A line's entries, without the blanks around them and the byte order marks
@@ -163,14 +181,19 @@ int main(int argc, char** argv)
     }
 
     std::ostream kysimused(nullptr); // nobody is there to answer them
+    // Each row's stream of marks and its messages, made once and filled
+    // again for each row: making a stream costs more than scoring a row.
+    std::istringstream hinded;
+    std::ostringstream teated;
     unsigned long long rea_nr = 0;
     unsigned long long ridu = 0;
     unsigned long long hinnatud = 0;
     unsigned long long vigaseid = 0;
     std::vector<unsigned long long> vigased; // the first listed_rows of them
+    Blocks blocks{fail};
     std::string line;
     bool too_long = false;
-    while (read_line(fail, line, too_long) && std::cout) {
+    while (read_line(blocks, line, too_long) && std::cout) {
         ++rea_nr;
         if (rea_nr == 1 && (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF"))) {
             std::cerr << "Fail on UTF-16 kodeeringus, mida hinda ei loe:\n"
@@ -186,8 +209,9 @@ int main(int argc, char** argv)
         if (too_long) {
             rida += "reas on rohkem kui " + std::to_string(longest_row) + " baiti";
         } else {
-            std::istringstream hinded{std::string(entries)};
-            std::ostringstream teated;
+            hinded.clear();
+            hinded.str(std::string(entries));
+            teated.str("");
             const Hindamine hindamine = hinda_viis(hinded, kysimused, teated);
             // The entries end with no blank, so anything left is an entry.
             const bool jai_ule = hindamine.seis == Seis::hinnatud && hinded.peek() != std::istream::traits_type::eof();

@@ -97,5 +97,6 @@ Hindamine hinda_viis(std::istream& in, std::ostream& kysimused, std::ostream& te
 
 bool is_white_space(char c)
 {
-    return std::use_facet<std::ctype<char>>(std::locale::classic()).is(std::ctype_base::space, c);
+    static const std::ctype<char>& classic = std::use_facet<std::ctype<char>>(std::locale::classic());
+    return classic.is(std::ctype_base::space, c);
 }
