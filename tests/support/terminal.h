@@ -31,7 +31,11 @@ protected:
         }
     }
 
-    void TearDown() override
+    void TearDown() override { stop(); }
+
+    // Ends the program, if it runs, and its terminal, so that another can
+    // be started.
+    void stop()
     {
         if (pid_ > 0 && !waited_) {
             kill(pid_, SIGKILL);
@@ -40,6 +44,10 @@ protected:
         if (terminal_ >= 0) {
             close(terminal_);
         }
+        terminal_ = -1;
+        pid_ = -1;
+        waited_ = false;
+        written_.clear();
     }
 
     // Starts command[0] with the rest as its arguments on a new terminal of

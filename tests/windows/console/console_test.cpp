@@ -22,6 +22,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,10 +39,31 @@ protected:
     {
         std::vector<std::string> line = {HINDED_WINE};
         line.insert(line.end(), command.begin(), command.end());
-        start(line, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
-        // Wine takes a while to start, more so on a loaded machine.
-        ASSERT_TRUE(shows(prompt(1), 120)) << written();
+        // Wine takes a while to start, more so on a loaded machine. Where
+        // wine itself fails to start the program, it is started again, at
+        // most twice, as tests/windows/wine/failures says.
+        for (int attempt = 1;; ++attempt) {
+            start(line, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
+            if (shows(prompt(1), 120) || attempt == 3 || !wine_failed(written())) {
+                break;
+            }
+            std::cerr << "note: wine failed to start the program; starting it again\n";
+            stop();
+        }
+        ASSERT_TRUE(screen().ends_with(prompt(1))) << written();
         ASSERT_TRUE(console_has_terminal()) << written();
+    }
+
+    // Whether the screen shows one of the signs of wine's own failures.
+    static bool wine_failed(const std::string& shown)
+    {
+        std::ifstream failures(HINDED_WINE_FAILURES_FILE);
+        for (std::string sign; std::getline(failures, sign);) {
+            if (!sign.empty() && sign.front() != '#' && shown.find(sign) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Whether the screen stays as it is, with the program running, until it
