@@ -86,7 +86,8 @@ if(HINDED_CLANG_TIDY)
         elseif(windows_headers)
             continue()
         else()
-            set(flags -- -std=c++20 -I src -DHINDED_WINE="wine" -DHINDED_PATH="hinded" -DHINDED_REST="rest.exe")
+            set(flags -- -std=c++20 -I src -DHINDED_WINE="wine" -DHINDED_PATH="hinded" -DHINDED_REST="rest.exe"
+                      -DHINDED_WINE_FAILURES_FILE="failures")
         endif()
         add_test(NAME clang_tidy:${file} COMMAND ${HINDED_CLANG_TIDY} --quiet ${file} ${flags}
                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
