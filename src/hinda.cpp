@@ -186,7 +186,6 @@ int main(int argc, char** argv)
     std::istringstream hinded;
     std::ostringstream teated;
     unsigned long long rea_nr = 0;
-    unsigned long long ridu = 0;
     unsigned long long hinnatud = 0;
     unsigned long long vigaseid = 0;
     std::vector<unsigned long long> vigased; // the first listed_rows of them
@@ -204,7 +203,6 @@ int main(int argc, char** argv)
         if (entries.empty() && !too_long) {
             continue;
         }
-        ++ridu;
         std::string rida = "Rida " + std::to_string(rea_nr) + ": ";
         if (too_long) {
             rida += "reas on rohkem kui " + std::to_string(longest_row) + " baiti";
@@ -233,7 +231,7 @@ int main(int argc, char** argv)
         return end_run(1);
     }
 
-    if (ridu == 0 && std::cout) {
+    if (hinnatud + vigaseid == 0 && std::cout) {
         std::cerr << "Failis ei ole ridu\n";
         return end_run(1);
     }
