@@ -2,7 +2,8 @@
 # Another time, a day before the commit's, given on purpose with
 # --source-date-epoch: named in the output and in the record, and stamped on
 # the files of the .deb, for amd64 alone: every platform's packages take
-# their time alike.
+# their time alike. That release, built with both options, is kept for
+# rebuild, which checks that scripts/rebuild replays them.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 own_namespaces "$@"
@@ -27,4 +28,5 @@ record=$tree/build/dist/hinded_$version.buildinfo
 stamp=$(dpkg-deb --fsys-tarfile "$tree/build/dist/hinded_${version}_amd64.deb" |
         TZ=UTC tar -tv --full-time | awk 'NR == 1 { print $4, $5 }')
 [[ $stamp == "$(date -u -d "@$other_time" '+%F %T')" ]] || fail "the package's time stamps with a time given: $stamp"
+((failed)) || { rm -rf "$shared/another-time" && mv "$tree/build/dist" "$shared/another-time"; }
 finish

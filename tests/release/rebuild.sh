@@ -2,9 +2,11 @@
 # scripts/rebuild, from a clone, on releases made of the first build's
 # files: the release as it was made, and the same with its record claiming
 # an older libc6-dev, which give the same bytes, the second with a note of
-# both versions (one rebuild for both); the amd64 .deb changed by a byte,
-# with that older libc6-dev in its record, which differs (a second
-# rebuild); a wrong line in SHA256SUMS, refused; and a record whose commit
+# both versions (one rebuild for both); the .deb of another_time's release,
+# built with --source-date-epoch and --only=amd64, changed by a byte, with
+# that older libc6-dev in its record, which differs (a rebuild of that
+# command, the options replayed, of the amd64 packages alone); a wrong line
+# in SHA256SUMS, refused; and a record whose commit
 # this repository has not got, or that names none, which cannot be checked.
 # The last three build nothing. And the record's Shaped-By, which the
 # verdicts read.
@@ -17,10 +19,10 @@ deb=hinded_${version}_amd64.deb record=hinded_$version.buildinfo
 repository=$scratch/repository
 clone "$repository"
 
-# release NAME: a copy of the first build's release in the scratch
-# directory, as a user downloads it.
+# release NAME [DIST]: a copy of the first build's release, or of the one in
+# DIST, in the scratch directory, as a user downloads it.
 release() {
-    cp -R "$first/build/dist" "$scratch/$1"
+    cp -R "${2:-$first/build/dist}" "$scratch/$1"
 }
 # sums_again NAME: SHA256SUMS made again over the files of NAME, as the
 # release's maker would have.
@@ -119,7 +121,7 @@ older-libc: note: libc6-dev is $older in the record and $used here; the differen
 
 # The .deb made otherwise, as by another libc6-dev: a byte in the middle
 # changed, the record and SHA256SUMS made to match.
-release changed-deb
+release changed-deb "$shared/another-time"
 claim_libc changed-deb
 package=$scratch/changed-deb/$deb
 middle=$(($(stat -c %s "$package") / 2))
@@ -128,7 +130,10 @@ printf "$(printf '\\%03o' $((byte ^ 1)))" | dd of="$package" bs=1 seek="$middle"
 cmp -s "$first/build/dist/$deb" "$package" && fail "$deb was not changed"
 sed -i "s/^ [0-9a-f]* \([0-9]* $deb\)\$/ $(sha256sum <"$package" | cut -d' ' -f1) \1/" "$scratch/changed-deb/$record"
 sums_again changed-deb
-checks changed-deb 1 "changed-deb: rebuilding commit $commit with scripts/release
+other_command=$(field "$shared/another-time/$record" Build-Command)
+[[ $other_command == "scripts/release --source-date-epoch="*" --only=amd64" ]] ||
+    fail "another_time's release was built with $other_command"
+checks changed-deb 1 "changed-deb: rebuilding commit $commit with $other_command
 changed-deb: differs: $deb
 changed-deb: libc6-dev is $older in the record and $used here; it shapes $deb, hinded_${version}_amd64.tar.gz, of\
  which $deb differs
