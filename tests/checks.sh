@@ -17,7 +17,8 @@ fail() {
     failed=1
 }
 
-# lintian_clean PACKAGE: lintian has nothing to report. It says that it
+# lintian_clean PACKAGE...: lintian, run once for them all, has nothing to
+# report on any of them. It says that it
 # should not run as root, which is all CI has; its temporary files go to the
 # scratch directory, as it leaves some behind. lintian 2.116 joins that
 # directory's path, as bytes, to the file names it has decoded from UTF-8,
@@ -27,11 +28,11 @@ fail() {
 lintian_clean() {
     local dir
     exec {dir}<"$scratch/tmp"
-    TMPDIR=/proc/$BASHPID/fd/$dir "$lintian" --fail-on error,warning "$1" >"$scratch/lintian" 2>&1 ||
-        fail "lintian failed on $(basename "$1")"
+    TMPDIR=/proc/$BASHPID/fd/$dir "$lintian" --fail-on error,warning "$@" >"$scratch/lintian" 2>&1 ||
+        fail "lintian failed on $(basename -a "$@" | paste -sd' ')"
     exec {dir}<&-
     if grep -v '^running with root privileges is not recommended!$' "$scratch/lintian" | grep -q .; then
-        fail "lintian reports on $(basename "$1"):"$'\n'"$(cat "$scratch/lintian")"
+        fail "lintian reports on $(basename -a "$@" | paste -sd' '):"$'\n'"$(cat "$scratch/lintian")"
     fi
 }
 
