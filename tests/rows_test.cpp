@@ -357,6 +357,10 @@ TEST_F(RowScorer, ListUnwritable)
 
 // Memory does not grow with a line: 64 MB with no line break is one row,
 // too long, read and not held.
+// The peak is that of the test program's largest child so far: this run's
+// when CTest runs the test alone, and the largest of every earlier test's
+// runs too when the program runs whole (as under qemu-user), which can
+// only make the bound stricter.
 TEST_F(RowScorer, LongLineTakesLittleMemory)
 {
     const fs::path file = marks_file("");

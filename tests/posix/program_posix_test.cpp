@@ -80,6 +80,10 @@ TEST_F(ProgramOnPosix, ResultAloneUnwritableIsNoSuccess)
 
 // A line that is thrown away is not held in memory: 64 MB of bytes that are
 // no number and no line feed leave the program at a few megabytes.
+// The peak is that of the test program's largest child so far: this run's
+// when CTest runs the test alone, and the largest of every earlier test's
+// runs too when the program runs whole (as under qemu-user), which can
+// only make the bound stricter.
 TEST_F(ProgramOnPosix, LongUnreadableLineTakesLittleMemory)
 {
     expect_outcome(run("head -c 67108864 /dev/zero | $P"), {prompt(1) + arv + prompt(1) + "\n", otsas, 1});
