@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -250,6 +251,12 @@ protected:
                              OPEN_EXISTING, 0, nullptr);
         output_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                               OPEN_EXISTING, 0, nullptr);
+        if (input_ == INVALID_HANDLE_VALUE && std::getenv("HINDED_CONSOLE_TERMINAL") != nullptr) {
+            // On with_console's terminal wine owed this program a console:
+            // its console host failed to start. run-test starts the test
+            // again on this line (tests/windows/wine/failures).
+            std::fputs("wine gave no console on the terminal of with_console\n", stderr);
+        }
         ASSERT_NE(input_, INVALID_HANDLE_VALUE) << "no console: run this on a terminal (with_console)";
         ASSERT_NE(output_, INVALID_HANDLE_VALUE);
         ASSERT_TRUE(SetConsoleCtrlHandler(stay, TRUE));

@@ -1,8 +1,8 @@
 // with_console PROGRAM [ARGUMENT...]: runs PROGRAM with standard input on a
 // pseudo-terminal of its own, standard output and standard error left as
-// they are, and passes its exit status on. Where the system gives no
-// pseudo-terminal, PROGRAM runs without one, with HINDED_NO_TERMINAL saying
-// why.
+// they are, and passes its exit status on, with HINDED_CONSOLE_TERMINAL
+// set. Where the system gives no pseudo-terminal, PROGRAM runs without
+// one, with HINDED_NO_TERMINAL saying why.
 //
 // Wine gives a console only to a program started on a terminal (without one
 // it has none, and AllocConsole fails with no display), and draws that console
@@ -47,6 +47,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (pid == 0) {
+        setenv("HINDED_CONSOLE_TERMINAL", "1", 1);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         close(out);
