@@ -3,13 +3,14 @@
 #   tests/release/PART.sh SOURCE_DIR BUILD_DIR SCRATCH_ROOT [LINTIAN]
 #
 # Sourcing it defines and does nothing else; a part begins with start_part
-# (after own_namespaces, where it calls that). The parts share what two of
-# them make in SCRATCH_ROOT/release: the sources as a commit (origin, by
-# commit.sh) and the first build of a clone of it (first, by build.sh),
-# which the others check or build against. Each part's own files lie in
-# SCRATCH_ROOT/release_PART, removed when it passes and kept for a look when
-# it fails; what it could not try on this system is named in
-# SCRATCH_ROOT/release_PART.notes, which scripts/test-all shows.
+# (after own_namespaces, where it calls that). The parts share what three
+# of them make in SCRATCH_ROOT/release: the sources as a commit (origin, by
+# commit.sh), the first build of a clone of it (first, by build.sh), which
+# the others check or build against, and the amd64 release built at another
+# time (another-time, by another_time.sh), which rebuild checks again. Each
+# part's own files lie in SCRATCH_ROOT/release_PART, removed when it passes
+# and kept for a look when it fails; what it could not try on this system
+# is named in SCRATCH_ROOT/release_PART.notes, which scripts/test-all shows.
 source_dir=$1 build_dir=$2 root=$3 lintian=${4-}
 part=$(basename "$0" .sh)
 scratch=$root/release_$part

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/rebuild, from a clone, on releases made of the first build's
-# files: the release as it was made, and the same with its record claiming
+# files and of another_time's: the release as it was made, and the same with its record claiming
 # an older libc6-dev, which give the same bytes, the second with a note of
 # both versions (one rebuild for both); the .deb of another_time's release,
 # built with --source-date-epoch and --only=amd64, changed by a byte, with
@@ -13,6 +13,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 own_namespaces "$@"
+start_part
 
 version=$(release_version) commit=$(git -C "$origin" rev-parse HEAD)
 deb=hinded_${version}_amd64.deb record=hinded_$version.buildinfo
@@ -127,7 +128,7 @@ package=$scratch/changed-deb/$deb
 middle=$(($(stat -c %s "$package") / 2))
 byte=$(od -An -tu1 -j "$middle" -N1 "$package" | tr -d ' ')
 printf "$(printf '\\%03o' $((byte ^ 1)))" | dd of="$package" bs=1 seek="$middle" conv=notrunc status=none
-cmp -s "$first/build/dist/$deb" "$package" && fail "$deb was not changed"
+cmp -s "$shared/another-time/$deb" "$package" && fail "$deb was not changed"
 sed -i "s/^ [0-9a-f]* \([0-9]* $deb\)\$/ $(sha256sum <"$package" | cut -d' ' -f1) \1/" "$scratch/changed-deb/$record"
 sums_again changed-deb
 other_command=$(field "$shared/another-time/$record" Build-Command)
