@@ -152,15 +152,10 @@ std::string faults(const std::string& teated, Seis seis)
     if (count > shown_messages) {
         words += "ja veel " + std::to_string(count - shown_messages) + " teadet; ";
     }
-    switch (seis) {
-    case Seis::hinnatud:
+    if (seis == Seis::hinnatud) {
         return words + "reas on peale viiendat hinnet veel sisendit";
-    case Seis::sisend_otsas:
-        return words + "Sisend sai otsa enne viiendat hinnet";
-    case Seis::lugemisviga:
-        break;
     }
-    return words + "Sisendit ei saanud lugeda";
+    return words + pohjus(seis);
 }
 
 } // namespace

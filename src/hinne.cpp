@@ -95,6 +95,19 @@ Hindamine hinda_viis(std::istream& in, std::ostream& kysimused, std::ostream& te
     return {Seis::hinnatud, summa - parim - halvim};
 }
 
+const char* pohjus(Seis seis)
+{
+    switch (seis) {
+    case Seis::sisend_otsas:
+        return "Sisend sai otsa enne viiendat hinnet";
+    case Seis::lugemisviga:
+        return "Sisendit ei saanud lugeda";
+    case Seis::hinnatud:
+        break;
+    }
+    return "";
+}
+
 bool is_white_space(char c)
 {
     static const std::ctype<char>& classic = std::use_facet<std::ctype<char>>(std::locale::classic());

@@ -30,6 +30,10 @@ struct Hindamine {
 // fifth mark is left unread in `in`.
 Hindamine hinda_viis(std::istream& in, std::ostream& kysimused, std::ostream& teated);
 
+// Why five marks got no result, as both programs say it (without a line
+// end); for `Seis::hinnatud`, an empty text.
+const char* pohjus(Seis seis);
+
 // White space, which separates marks and is skipped before each: the
 // classic locale's, as the input streams read it.
 bool is_white_space(char c);

@@ -15,8 +15,7 @@ int main()
     leave_unread_input();
     if (hindamine.seis != Seis::hinnatud) {
         std::cout << '\n' << std::flush; // ends the open prompt line
-        std::cerr << (hindamine.seis == Seis::lugemisviga ? "Sisendit ei saanud lugeda\n"
-                                                          : "Sisend sai otsa enne viiendat hinnet\n");
+        std::cerr << pohjus(hindamine.seis) << '\n';
         return end_run(1);
     }
 
