@@ -18,9 +18,9 @@ fail() {
 }
 
 # lintian_clean PACKAGE...: lintian, run once for them all, has nothing to
-# report on any of them. It says that it
-# should not run as root, which is all CI has; its temporary files go to the
-# scratch directory, as it leaves some behind. lintian 2.116 joins that
+# report on any of them. It says that it should not run as root, which is
+# all CI has; its temporary files go to the scratch directory, as it leaves
+# some behind. lintian 2.116 joins that
 # directory's path, as bytes, to the file names it has decoded from UTF-8,
 # so it cannot open its own unpacked files when the path has a letter beyond
 # ASCII (a checkout in "Töö kaust"). It is given the directory by an ASCII
