@@ -43,7 +43,7 @@ Dialogue converse(const std::string& bytes, std::size_t chunk)
     Dialogue dialogue;
     for (int k = 1; k <= 5 && !dialogue.ran_out; ++k) {
         std::ostringstream out;
-        const std::optional<float> mark = kysi_hinne(k, in, out, out);
+        const std::optional<float> mark = kysi_hinne(k, in, out, kirjuta_teated(out));
         dialogue.transcripts.push_back(out.str());
         require(!in.bad(), "the stream is bad although every read succeeded");
         if (mark) {
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(bytes);
     std::ostringstream asked;
     std::ostringstream messages;
-    const Hindamine hindamine = hinda_viis(in, asked, messages);
+    const Hindamine hindamine = hinda_viis(in, asked, kirjuta_teated(messages));
     require((hindamine.seis == Seis::hinnatud) == !whole.ran_out, "scored although a mark was missing, or not scored");
     if (hindamine.seis == Seis::hinnatud) {
         const auto [lowest, highest] = std::minmax_element(whole.marks.begin(), whole.marks.end());

@@ -29,7 +29,26 @@ void jata_bom_vahele(std::istream& in)
 
 } // namespace
 
-std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& kysimused, std::ostream& teated)
+const char* teate_tekst(Teade teade)
+{
+    switch (teade) {
+    case Teade::arv:
+        return "Hinne peab olema arv!";
+    case Teade::vahemik:
+        return "Hinne peab olema 0..20";
+    case Teade::murdosa:
+        break;
+    }
+    // The letter o with tilde is the single byte 0xF5.
+    return "Hinde murdosa peab olema 0.0 v\xF5i 0.5";
+}
+
+Teatamine kirjuta_teated(std::ostream& out)
+{
+    return [&out](Teade teade) { out << teate_tekst(teade) << '\n'; };
+}
+
+std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& kysimused, const Teatamine& teata)
 {
     // The first mark's first entry is the start of the input.
     for (bool algus = k == 1;; algus = false) {
@@ -58,29 +77,28 @@ std::optional<float> kysi_hinne(int k, std::istream& in, std::ostream& kysimused
             // Thrown away without being stored, so that a line of any length
             // takes no memory.
             in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-            teated << "Hinne peab olema arv!\n";
+            teata(Teade::arv);
             continue;
         }
         if (hinne < 0 || hinne > 20) {
-            teated << "Hinne peab olema 0..20\n";
+            teata(Teade::vahemik);
             continue;
         }
         const float murdosa = hinne - std::trunc(hinne);
         if (murdosa == 0 || murdosa == 0.5F) {
             return hinne;
         }
-        // The letter o with tilde is the single byte 0xF5.
-        teated << "Hinde murdosa peab olema 0.0 v\xF5i 0.5\n";
+        teata(Teade::murdosa);
     }
 }
 
-Hindamine hinda_viis(std::istream& in, std::ostream& kysimused, std::ostream& teated)
+Hindamine hinda_viis(std::istream& in, std::ostream& kysimused, const Teatamine& teata)
 {
     float summa = 0;
     float halvim = 20;
     float parim = 0;
     for (int k = 1; k <= 5; ++k) {
-        const std::optional<float> hinne = kysi_hinne(k, in, kysimused, teated);
+        const std::optional<float> hinne = kysi_hinne(k, in, kysimused, teata);
         if (!hinne) {
             return {in.bad() ? Seis::lugemisviga : Seis::sisend_otsas, 0};
         }

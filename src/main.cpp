@@ -11,7 +11,7 @@ int main()
     std::ios_base::sync_with_stdio(false);
     start_run();
 
-    const Hindamine hindamine = hinda_viis(std::cin, std::cout, std::cout);
+    const Hindamine hindamine = hinda_viis(std::cin, std::cout, kirjuta_teated(std::cout));
     leave_unread_input();
     if (hindamine.seis != Seis::hinnatud) {
         std::cout << '\n' << std::flush; // ends the open prompt line

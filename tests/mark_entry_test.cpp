@@ -105,7 +105,7 @@ TEST_P(MarkEntry, WritesTranscriptAndReturnsMark)
     std::istream in(&feed);
     std::ostringstream out;
 
-    const std::optional<float> mark = kysi_hinne(entry.k, in, out, out);
+    const std::optional<float> mark = kysi_hinne(entry.k, in, out, kirjuta_teated(out));
 
     EXPECT_EQ(out.str(), entry.transcript);
     EXPECT_EQ(mark, entry.mark);
@@ -124,7 +124,7 @@ TEST_P(MarkEntry, PromptsApartFromMessages)
     std::ostringstream asked;
     std::ostringstream messages;
 
-    EXPECT_EQ(kysi_hinne(entry.k, in, asked, messages), entry.mark);
+    EXPECT_EQ(kysi_hinne(entry.k, in, asked, kirjuta_teated(messages)), entry.mark);
 
     std::string expected_messages = entry.transcript;
     std::string expected_prompts;
@@ -151,7 +151,7 @@ TEST(MarkEntry, NegativeZeroIsTakenAsRead)
 {
     std::istringstream in("-0\n");
     std::ostringstream out;
-    const std::optional<float> mark = kysi_hinne(1, in, out, out);
+    const std::optional<float> mark = kysi_hinne(1, in, out, kirjuta_teated(out));
     ASSERT_TRUE(mark.has_value());
     EXPECT_TRUE(std::signbit(*mark));
     EXPECT_EQ(out.str(), prompt(1));
@@ -169,7 +169,7 @@ TEST(MarkEntry, AsksAgainForEveryRejectionWithoutLimit)
     std::istringstream in(input + "19.5\n");
     std::ostringstream out;
 
-    EXPECT_EQ(kysi_hinne(2, in, out, out), 19.5F);
+    EXPECT_EQ(kysi_hinne(2, in, out, kirjuta_teated(out)), 19.5F);
     EXPECT_EQ(out.str(), transcript);
 }
 
@@ -187,7 +187,7 @@ TEST_P(MarkEntryReadError, ReturnsNoMarkAndLeavesStreamBad)
     std::istream in(&feed);
     std::ostringstream out;
 
-    EXPECT_EQ(kysi_hinne(1, in, out, out), std::nullopt);
+    EXPECT_EQ(kysi_hinne(1, in, out, kirjuta_teated(out)), std::nullopt);
     EXPECT_TRUE(in.bad());
     EXPECT_EQ(out.str(), GetParam().transcript);
 }
@@ -234,7 +234,7 @@ TEST_P(Scored, TotalsMiddleThree)
     std::ostringstream asked;
     std::ostringstream messages;
 
-    const Hindamine hindamine = hinda_viis(in, asked, messages);
+    const Hindamine hindamine = hinda_viis(in, asked, kirjuta_teated(messages));
 
     EXPECT_EQ(hindamine.seis, expected.seis);
     if (expected.seis == Seis::hinnatud) {
@@ -258,7 +258,7 @@ TEST(Scored, SameResultInEveryOrder)
     do {
         std::istringstream in(marks[0] + ' ' + marks[1] + ' ' + marks[2] + ' ' + marks[3] + ' ' + marks[4] + '\n');
         std::ostringstream out;
-        const Hindamine hindamine = hinda_viis(in, out, out);
+        const Hindamine hindamine = hinda_viis(in, out, kirjuta_teated(out));
         EXPECT_EQ(hindamine.seis, Seis::hinnatud) << in.str();
         EXPECT_EQ(hindamine.tulemus, 51.5F) << in.str();
         EXPECT_EQ(out.str(), prompts(1, 5)) << in.str();
@@ -273,7 +273,7 @@ TEST(Scored, ReadErrorIsSaid)
     Feed feed("1 2 3 ", 0, true);
     std::istream in(&feed);
     std::ostringstream out;
-    EXPECT_EQ(hinda_viis(in, out, out).seis, Seis::lugemisviga);
+    EXPECT_EQ(hinda_viis(in, out, kirjuta_teated(out)).seis, Seis::lugemisviga);
     EXPECT_EQ(out.str(), prompts(1, 4));
 }
 

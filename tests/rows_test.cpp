@@ -5,6 +5,7 @@
 // blanks and an Estonian letter, as a judge's folders have, and is named on
 // the command line, as Explorer names a file dropped on the scorer.
 
+#include "support/row_files.h"
 #include "support/scratch.h"
 #include "support/texts.h"
 
@@ -21,49 +22,10 @@
 
 namespace {
 
-// A line of a marks file, and what the scorer lists for it after "Rida N: ":
-// its result, or its faults. A blank line lists nothing.
-struct Line {
-    std::string text;
-    std::string listed;
-    bool faulty = false;
-};
-
-Line scored(const std::string& text, const std::string& result)
-{
-    return {text, result};
-}
-
-Line faulty(const std::string& text, const std::string& faults)
-{
-    return {text, faults, true};
-}
-
-Line blank(const std::string& text)
-{
-    return {text, ""};
-}
-
-const Line first = scored("1 2 3 4 5", "9");
-const Line second = scored("6 7 8 9 10", "24");
-const Line third = scored("18 18.5 17 19 17.5", "54");
-
-// One faulty row of each kind.
-// clang-format off
-const std::vector<std::pair<const char*, Line>> faulty_rows = {
-    {"RejectionNotCorrected", faulty("18 25 17 19 17.5", faults({vahemik, otsas}))},
-    {"FourMarks", faulty("1 2 3 4", faults({otsas}))},
-    {"DecimalComma", faulty("1 2 3 4 17,5", faults({arv, otsas}))},
-    {"DecimalCommaFirst", faulty("17,5 1 2 3 4 5", faults({arv, otsas}))},
-    {"SixMarks", faulty("1 2 3 4 5 6", faults({liigne}))},
-    {"TextAfterFifthMark", faulty("1 2 3 4 5 x", faults({liigne}))},
-};
-// clang-format on
-
 // What the scorer writes for a file of these lines, and its status.
-Outcome listed(const std::vector<Line>& lines)
+Outcome listed(const std::vector<FileLine>& lines)
 {
-    Outcome expected{"", "", 0};
+    Outcome expected{rows_listed(lines), "", 0};
     long long results = 0;
     std::string numbers;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -71,25 +33,15 @@ Outcome listed(const std::vector<Line>& lines)
         if (lines[i].listed.empty()) {
             continue;
         }
-        expected.out += rida(n) + lines[i].listed + "\n";
         if (lines[i].faulty) {
             numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
         } else {
             ++results;
         }
     }
-    expected.out += hinnatud(results) + (numbers.empty() ? vigaseid_ei_ole : vigased(numbers));
+    expected.out += hinnatud_ridu(results) + (numbers.empty() ? vigaseid_ei_ole : vigased_read(numbers));
     expected.status = numbers.empty() ? 0 : 1;
     return expected;
-}
-
-std::string file_of(const std::vector<Line>& lines, const std::string& line_end = "\r\n")
-{
-    std::string bytes;
-    for (const Line& line : lines) {
-        bytes += line.text + line_end;
-    }
-    return bytes;
 }
 
 class RowScorer : public Scratch {
@@ -115,12 +67,12 @@ protected:
 // good rows' results are those they have alone, and the faulty one is named.
 
 class FaultyRow : public RowScorer,
-                  public testing::WithParamInterface<std::tuple<std::pair<const char*, Line>, int>> {};
+                  public testing::WithParamInterface<std::tuple<std::pair<const char*, FileLine>, int>> {};
 
 TEST_P(FaultyRow, ChangesNoOtherRow)
 {
     const auto& [row, place] = GetParam();
-    std::vector<Line> lines = {first, second};
+    std::vector<FileLine> lines = {first, second};
     lines.insert(lines.begin() + place, row.second);
     expect_outcome(score(file_of(lines)), listed(lines));
 }
@@ -134,89 +86,14 @@ std::string faulty_row_name(const testing::TestParamInfo<FaultyRow::ParamType>& 
 INSTANTIATE_TEST_SUITE_P(Rows, FaultyRow, testing::Combine(testing::ValuesIn(faulty_rows), testing::Values(0, 1, 2)),
                          faulty_row_name);
 
-// ---- Files as they come: their line ends, blank lines, rows whose bytes a
-// shell would read as its own, and the bytes a scorer cannot see: byte
-// order marks and Ctrl-Z, which old editors end a file with and which files
-// joined into one keep where they meet.
-
-struct RowFile {
-    const char* name;
-    std::string bytes;
-    std::vector<Line> lines; // what each line of it lists, in order
-};
-
-// The entries of `rows` one after another, for a row that draws many messages.
-std::string repeated(const std::string& entry, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i) {
-        text += entry;
-    }
-    return text;
-}
-
-// clang-format off
-const RowFile row_files[] = {
-    {"WindowsLineEnds", file_of({first, second, third}), {first, second, third}},
-    {"LineFeeds", file_of({first, second, third}, "\n"), {first, second, third}},
-    {"LoneCarriageReturns", file_of({first, second, third}, "\r"), {first, second, third}},
-    {"MixedLineEnds", first.text + "\r\n" + second.text + "\n" + third.text + "\r" + first.text,
-     {first, second, third, first}},
-    {"NoFinalLineBreak", first.text + "\r\n" + second.text, {first, second}},
-    // Counted as an editor counts lines: each blank line too, each CR LF,
-    // LF and lone CR one line end.
-    {"BlankLinesCountedAsLines", "\n\r\n \t \r\n" + first.text + "\n\n\r\r\n1 2 3\n  \n" + second.text + "\n\n",
-     {blank(""), blank(""), blank(""), first, blank(""), blank(""), blank(""), faulty("1 2 3", faults({otsas})),
-      blank(""), second, blank("")}},
-    // A rejected entry corrected later in its own row, as at the console,
-    // is no fault; one not corrected is.
-    {"RejectionCorrectedInItsRow", "18 25 17 19 17.5 16\r\n7.25 7 1 2 3 4\r\nabc\r\n" + second.text + "\r\n",
-     {scored("", "52.5"), scored("", "9"), faulty("", faults({arv, otsas})), second}},
-    // Every byte is data: nothing runs, nothing is dropped, no row is skipped.
-    {"ShellCharacters",
-     "1 2 3 4 5 & echo ran | echo piped > ran.txt ^ %PATH% !PATH! ; \"q\" 'q'\r\n"
-     ";1 2 3 4 5\r\n\"1 2 3 4 5\"\r\n" + second.text + "\r\n",
-     {faulty("", faults({liigne})), faulty("", faults({arv, otsas})), faulty("", faults({arv, otsas})), second}},
-    // A byte order mark starts the file, or a row of a file joined from two.
-    {"ByteOrderMark", "\xEF\xBB\xBF" + file_of({third, first}), {third, first}},
-    {"ByteOrderMarkOnItsOwnLine", "\xEF\xBB\xBF\r\n" + file_of({first}), {blank(""), first}},
-    {"ByteOrderMarkOnLaterRow", file_of({first}) + "\xEF\xBB\xBF" + file_of({second}), {first, second}},
-    {"ByteOrderMarkInsideRow", "1 2 \xEF\xBB\xBF" "3 4 5\r\n" + file_of({second}),
-     {faulty("", faults({arv, otsas, bom_reas})), second}},
-    // Ctrl-Z before a row's first entry or after its last is no entry: a
-    // file ended with one, or joined across one, loses no row. Between
-    // entries it is no mark, and said so.
-    {"CtrlZEndsFile", file_of({first, second}) + "\x1a", {first, second}},
-    {"CtrlZAtStartOfLine", file_of({first}) + "\x1a" + file_of({second}), {first, second}},
-    {"CtrlZAtEndOfLine", first.text + "\x1a\r\n" + second.text + " \x1a\x1a", {first, second}},
-    {"CtrlZJoinsFiles", file_of({first}) + "\x1a\xEF\xBB\xBF" + file_of({second}), {first, second}},
-    {"CtrlZBetweenEntries", file_of({first}) + "6 7\x1a 8 9 10\r\n11 12 13 14 15\r\n",
-     {first, faulty("", faults({arv, otsas, ctrl_z_reas})), scored("", "39")}},
-    {"ControlByteBetweenEntries", "1 2\x07 3 4 5\r\n" + file_of({second}),
-     {faulty("", faults({arv, otsas, "reas on juhtkood 0x07"})), second}},
-    // A row of 4096 bytes is scored; one longer is faulty, unread, and no
-    // other row is changed. Blanks after the entries do not count.
-    {"RowAtLimit", "1 2 3 4" + std::string(4088, ' ') + "5\r\n" + second.text,
-     {scored("", "9"), second}},
-    {"RowOverLimit", "1 2 3 4" + std::string(4089, ' ') + "5\r\n" + second.text,
-     {faulty("", liiga_pikk), second}},
-    {"BlanksPastLimit", first.text + std::string(10000, ' ') + "\x1a\r\n" + second.text,
-     {first, second}},
-    // A thousand rejections: the first three are shown and the rest counted,
-    // and why the row has no result comes last.
-    {"ThousandMessages", repeated("25 ", 1000) + "\r\n" + repeated("x\n", 2) + second.text,
-     {faulty("", faults({vahemik, vahemik, vahemik, veel_teateid(997), otsas})), faulty("", faults({arv, otsas})),
-      faulty("", faults({arv, otsas})), second}},
-};
-// clang-format on
-
 class RowFiles : public RowScorer, public testing::WithParamInterface<RowFile> {};
 
 TEST_P(RowFiles, EveryRowScoredAlone)
 {
     const RowFile& file = GetParam();
     expect_outcome(score(file.bytes), listed(file.lines));
-    EXPECT_FALSE(fs::exists(dir / "ran.txt"));
+    // Where a shell would have run its commands: the run's own folder.
+    EXPECT_FALSE(fs::exists("ran.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RowFiles, testing::ValuesIn(row_files),
@@ -226,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RowFiles, testing::ValuesIn(row_files),
 // a faulty row deep in it found.
 TEST_F(RowScorer, LargeFile)
 {
-    std::vector<Line> lines;
+    std::vector<FileLine> lines;
     lines.reserve(60000);
     for (int i = 0; i < 60000; ++i) {
         lines.push_back(i % 7 == 3 ? blank("") : (i == 45678 ? faulty("1 2", faults({otsas})) : third));
@@ -238,11 +115,11 @@ TEST_F(RowScorer, LargeFile)
 // that it stays one line, and what the scorer keeps does not grow with them.
 TEST_F(RowScorer, ManyFaultyRows)
 {
-    std::vector<Line> lines(25, faulty("1 2", faults({otsas})));
+    std::vector<FileLine> lines(25, faulty("1 2", faults({otsas})));
     lines.push_back(first);
     Outcome expected = listed(lines);
     const std::string named = "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20";
-    replace_all(expected.out, vigased(named + ", 21, 22, 23, 24, 25"), vigased(named + " ja veel 5"));
+    replace_all(expected.out, vigased_read(named + ", 21, 22, 23, 24, 25"), vigased_read(named + " ja veel 5"));
     expect_outcome(score(file_of(lines)), expected);
 }
 
@@ -253,16 +130,6 @@ struct NotRows {
     std::string bytes;
     std::string err;
 };
-
-// ASCII text in UTF-16, with its byte order mark first.
-std::string in_utf16(const std::string& text, bool big_endian)
-{
-    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char c : text) {
-        bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
-    }
-    return bytes;
-}
 
 class NoRows : public RowScorer, public testing::WithParamInterface<NotRows> {};
 
@@ -280,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(Files, NoRows, testing::Values(
     NotRows{"ByteOrderMarkOnly", "\xEF\xBB\xBF", ridu_ei_ole},
     NotRows{"CtrlZOnly", "\x1a", ridu_ei_ole},
     NotRows{"Utf16LittleEndian", in_utf16(file_of({first, second}), false), utf16},
-    NotRows{"Utf16BigEndian", in_utf16(file_of({first, second}), true), utf16}),
+    NotRows{"Utf16BigEndian", in_utf16(file_of({first, second}), true), utf16},
+    // Without a byte order mark, UTF-16 is known by its NUL in every other byte.
+    NotRows{"Utf16LittleEndianWithoutMark", in_utf16(file_of({first, second}), false, false), utf16},
+    NotRows{"Utf16BigEndianWithoutMark", in_utf16(file_of({first, second}), true, false), utf16}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
@@ -292,7 +162,7 @@ TEST_F(RowScorer, ResultsAreThoseOfTheProgram)
     const std::string rows[] = {
         "18 18.5 17 19 17.5", "15.5 16 17 16.5 18",      "20 20 20 20 20",       "0 0 0 0 0",          "10 10 20 20 15",
         "-0 -0 -0 -0 -0",     "1e1 +5 -0 20 0.50000001", "25 3 7.25 12 -0 20 9", "18 25 17 19 17.5 16"};
-    std::vector<Line> lines;
+    std::vector<FileLine> lines;
     for (const std::string& row : rows) {
         const Outcome alone = run("$P <$I", row + "\n");
         ASSERT_EQ(alone.status, 0) << row;
@@ -306,7 +176,9 @@ TEST_F(RowScorer, ResultsAreThoseOfTheProgram)
 }
 
 // ---- What the scorer needs: one file that it can read, and a place to
-// write its list. It needs no other program and no other file.
+// write its list. It needs no other program and no other file. Only
+// "--help", "--version" and "--" are its own; after "--" every name is a
+// file's, and so is every other name, one that begins with "-" too.
 
 struct Call {
     const char* name;
@@ -318,21 +190,41 @@ class Calls : public RowScorer, public testing::WithParamInterface<Call> {};
 
 TEST_P(Calls, SayWhatIsWrong)
 {
-    expect_outcome(run("$S " + std::string(GetParam().arguments)), GetParam().expected);
+    // Files whose names a call could take for its options, in the folder it runs in.
+    for (const char* name : {"-rida.txt", "--help", "--version"}) {
+        std::ofstream(dir / name, std::ios::binary) << first.text << "\n";
+    }
+#ifdef _WIN32
+    const std::string in_folder = "cd /d " + in_quotes(dir) + " && ";
+#else
+    const std::string in_folder = "cd " + in_quotes(dir) + " && ";
+#endif
+    expect_outcome(run(in_folder + "$S " + GetParam().arguments), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, Calls,
-                         testing::Values(Call{"NoFile", "", {"", kasutus, 2}},
-                                         Call{"TwoFiles", "$I $I", {"", kasutus, 2}},
-                                         Call{"MissingFile", "puudub.txt", {"", ei_avanenud, 1}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+const Outcome first_listed = listed({first});
+const Outcome version = {"hinda " HINDED_VERSION "\n", "", 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, Calls,
+    testing::Values(
+        Call{"NoFile", "", {"", kasutus, 2}}, Call{"TwoFiles", "$I $I", {"", kasutus, 2}},
+        Call{"MissingFile", "puudub.txt", {"", ei_avanenud, 1}}, Call{"Help", "--help", {abi_tekst, "", 0}},
+        Call{"HelpBeforeFile", "--help $I", {abi_tekst, "", 0}}, Call{"HelpAfterFile", "$I --help", {abi_tekst, "", 0}},
+        Call{"Version", "--version", version}, Call{"VersionAfterFile", "$I --version", version},
+        Call{"HelpOverVersion", "--version --help", {abi_tekst, "", 0}}, Call{"DashFile", "-rida.txt", first_listed},
+        Call{"DashFileAfterDoubleDash", "-- -rida.txt", first_listed},
+        Call{"HelpFileAfterDoubleDash", "-- --help", first_listed},
+        Call{"VersionFileAfterDoubleDash", "-- --version", first_listed},
+        Call{"DoubleDashAlone", "--", {"", kasutus, 2}}, Call{"SecondDoubleDashIsFile", "-- --", {"", ei_avanenud, 1}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RowScorer, AloneInAnEmptyFolder)
 {
     fs::create_directories(dir / "ilma");
     const fs::path alone = dir / "ilma" / from_utf8(HINDA_PATH).filename();
     fs::copy_file(from_utf8(HINDA_PATH), alone);
-    const std::vector<Line> lines = {first, faulty("1 2 3 4 5 6", faults({liigne}))};
+    const std::vector<FileLine> lines = {first, faulty("1 2 3 4 5 6", faults({liigne}))};
     const std::u8string path = alone.u8string();
     expect_outcome(run(shell_name({path.begin(), path.end()}) + " " + in_quotes(marks_file(file_of(lines)))),
                    listed(lines));
@@ -365,7 +257,7 @@ TEST_F(RowScorer, LongLineTakesLittleMemory)
 {
     const fs::path file = marks_file("");
     expect_outcome(run("head -c 67108864 /dev/zero | tr '\\0' 1 >" + in_quotes(file) + " && $S " + in_quotes(file)),
-                   {rida(1) + liiga_pikk + "\n" + hinnatud(0) + vigased("1"), "", 1});
+                   {rida(1) + liiga_pikk + "\n" + hinnatud_ridu(0) + vigased_read("1"), "", 1});
     rusage usage{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 32 * 1024) << "peak of the largest child process, in KiB";

@@ -47,13 +47,14 @@ inline std::string crlf(const std::string& text)
     return bytes;
 }
 
-// A text as a screen shows it in UTF-8: the program's byte 0xF5 is the
-// letter õ of Windows-1257, the code page it sets at a console.
+// A text as a screen shows it in UTF-8: the programs' bytes 0xF5 and 0xE4
+// are the letters õ and ä of Windows-1257, the code page they set at a
+// console.
 inline std::string on_screen(const std::string& text)
 {
     std::string shown;
     for (const char c : text) {
-        shown += c == '\xF5' ? std::string("\xC3\xB5") : std::string(1, c);
+        shown += c == '\xF5' ? std::string("\xC3\xB5") : c == '\xE4' ? std::string("\xC3\xA4") : std::string(1, c);
     }
     return shown;
 }
@@ -88,13 +89,13 @@ inline std::string veel_teateid(int count)
     return "ja veel " + std::to_string(count) + " teadet";
 }
 
-inline std::string hinnatud(long long rows)
+inline std::string hinnatud_ridu(long long rows)
 {
     return "Hinnatud ridu: " + std::to_string(rows) + "\n";
 }
 
 // The numbers of the faulty rows, as "1, 3".
-inline std::string vigased(const std::string& rows)
+inline std::string vigased_read(const std::string& rows)
 {
     return "Vigased read: " + rows + "\n";
 }
@@ -103,7 +104,18 @@ inline const std::string vigaseid_ei_ole = "Vigaseid ridu ei ole\n";
 
 // The row scorer's messages on standard error.
 inline const std::string ridu_ei_ole = "Failis ei ole ridu\n";
-inline const std::string kasutus = "Lohista hinnete fail hinda peale, kasureal: hinda hinded.txt\n";
+// The letter a with diaeresis is the single byte 0xE4.
+inline const std::string kasutus = "Lohista hinnete fail hinda peale, k\xE4sureal: hinda hinded.txt\n";
+// Its usage, on standard output for --help.
+inline const std::string abi_tekst = "Kasutus: hinda [--] FAIL\n"
+                                     "Hindab hinnete faili iga rea eraldi, nagu hinded hindab viis hinnet, ja\n"
+                                     "kirjutab iga rea kohta \"Rida N: tulemus\" v\xF5i selle, mis real on valesti.\n"
+                                     "\n"
+                                     "  --help     kirjutab selle abi\n"
+                                     "  --version  kirjutab hinda versiooni\n"
+                                     "  --         nimi selle j\xE4rel on faili nimi, ka kui see algab m\xE4rgiga -\n"
+                                     "\n"
+                                     "Vaata ka: man hinda\n";
 inline const std::string ei_avanenud = "Faili ei saanud avada\n";
 inline const std::string ei_loetud = "Faili ei saanud lugeda\n";
 inline const std::string utf16 = "Fail on UTF-16 kodeeringus, mida hinda ei loe:\n"

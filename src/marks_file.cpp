@@ -1,0 +1,210 @@
+#include "marks_file.h"
+
+#include "hinne.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+// Old editors end a file with Ctrl-Z, and files joined with `copy a+b c` or
+// `type a b > c` keep it, and each part's byte order mark, where the parts
+// meet. Notepad shows none of them.
+constexpr char ctrl_z = '\x1a';
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+bool is_blank(char c)
+{
+    return c == ctrl_z || is_white_space(c);
+}
+
+// Whether a byte is left in the block, once it is read again where used up.
+// A block takes no more than the stream has at hand, so that a read error
+// never takes with it bytes that were read before it: the stream reads from
+// the file only when it has nothing at hand, and that read fails whole.
+bool more(MarksFile& file)
+{
+    if (file.at == file.end && file.in.good()) {
+        std::streamsize at_hand = file.in.rdbuf()->in_avail();
+        if (at_hand <= 0 && file.in.peek() != std::istream::traits_type::eof()) {
+            at_hand = std::max<std::streamsize>(file.in.rdbuf()->in_avail(), 1);
+        }
+        file.at = 0;
+        file.end = 0;
+        if (at_hand > 0) {
+            file.in.read(file.block.data(), std::min(at_hand, static_cast<std::streamsize>(file.block.size())));
+            file.end = static_cast<std::size_t>(file.in.gcount());
+        }
+    }
+    return file.at < file.end;
+}
+
+// A line's entries, without the blanks around them and the byte order marks
+// before the first.
+std::string_view entries_of(std::string_view line)
+{
+    for (;;) {
+        if (line.starts_with(byte_order_mark)) {
+            line.remove_prefix(byte_order_mark.size());
+        } else if (!line.empty() && is_blank(line.front())) {
+            line.remove_prefix(1);
+        } else {
+            break;
+        }
+    }
+    while (!line.empty() && is_blank(line.back())) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+// Bytes among a row's entries that a scorer cannot see, in words, each kind
+// once, in the order they first appear, each followed by "; ".
+std::string unseen_bytes(std::string_view entries)
+{
+    std::string words;
+    bool bom_named = false;
+    std::array<bool, 256> named{};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries.substr(i).starts_with(byte_order_mark)) {
+            if (!bom_named) {
+                words += "reas on BOM; ";
+                bom_named = true;
+            }
+            i += byte_order_mark.size() - 1;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(entries[i]);
+        if (named[byte]) {
+            continue;
+        }
+        if (entries[i] == ctrl_z) {
+            words += "reas on Ctrl-Z; ";
+        } else if ((byte < 0x20 || byte == 0x7F) && !is_blank(entries[i])) {
+            std::array<char, 8> code{};
+            std::snprintf(code.data(), code.size(), "0x%02X", static_cast<unsigned>(byte));
+            words += std::string("reas on juhtkood ") + code.data() + "; ";
+        }
+        named[byte] = true;
+    }
+    return words;
+}
+
+} // namespace
+
+MarksFile marks_file(std::istream& in, std::size_t block_size)
+{
+    return {in, std::vector<char>(std::max<std::size_t>(block_size, 1))};
+}
+
+bool read_line(MarksFile& file, Line& line)
+{
+    line.bytes.clear();
+    line.too_long = false;
+    if (!more(file)) {
+        return false;
+    }
+    line.number = ++file.lines_read;
+    do {
+        const char* const from = file.block.data() + file.at;
+        const char* const to = file.block.data() + file.end;
+        const char* const stop = std::find_if(from, to, [](char c) { return c == '\n' || c == '\r'; });
+        // The limit counts the whole line, whichever blocks it came in.
+        const char* const kept =
+            from + std::min(static_cast<std::size_t>(stop - from), longest_row - line.bytes.size());
+        line.bytes.append(from, kept);
+        line.too_long = line.too_long || !std::all_of(kept, stop, is_blank);
+        file.at = static_cast<std::size_t>(stop - file.block.data());
+        if (stop != to) {
+            ++file.at;
+            // The LF of a CR LF may come in the next block.
+            if (*stop == '\r' && more(file) && file.block[file.at] == '\n') {
+                ++file.at;
+            }
+            return true;
+        }
+    } while (more(file));
+    // The end of the file ends a line; a read error leaves it unfinished.
+    return !file.in.bad();
+}
+
+bool is_utf16(const Line& first)
+{
+    const std::string& bytes = first.bytes;
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        return true;
+    }
+    // ASCII text in UTF-16 has a NUL in every other byte: the odd ones in
+    // little-endian, the even ones in big-endian.
+    bool odd_nul = true;
+    bool even_nul = true;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\0') {
+            (i % 2 == 0 ? even_nul : odd_nul) = false;
+        }
+    }
+    return bytes.size() >= 2 && (odd_nul || even_nul);
+}
+
+bool is_blank_line(const Line& line)
+{
+    return !line.too_long && entries_of(line.bytes).empty();
+}
+
+Rida hinda_rida(const Line& line)
+{
+    Rida rida;
+    rida.rea_nr = line.number;
+    if (line.too_long) {
+        rida.vigane = true;
+        rida.vead = "reas on rohkem kui " + std::to_string(longest_row) + " baiti";
+        return rida;
+    }
+    // Made once and filled again for each row: making a stream costs more
+    // than scoring a row. Nobody is there to answer the questions.
+    static std::istringstream hinded;
+    static std::ostream kysimused(nullptr);
+    const std::string_view entries = entries_of(line.bytes);
+    hinded.clear();
+    hinded.str(std::string(entries));
+    std::array<Teade, shown_messages> naidatud{};
+    std::size_t teateid = 0;
+    const Hindamine hindamine = hinda_viis(hinded, kysimused, [&](Teade teade) {
+        if (teateid < naidatud.size()) {
+            naidatud.at(teateid) = teade;
+        }
+        ++teateid;
+    });
+    // The entries end with no blank, so anything left is an entry.
+    const bool yle_jai = hindamine.seis == Seis::hinnatud && hinded.peek() != std::istream::traits_type::eof();
+    if (hindamine.seis == Seis::hinnatud && !yle_jai) {
+        rida.tulemus = hindamine.tulemus;
+        return rida;
+    }
+    rida.vigane = true;
+    for (std::size_t i = 0; i < std::min(teateid, naidatud.size()); ++i) {
+        rida.vead += std::string(teate_tekst(naidatud.at(i))) + "; ";
+    }
+    if (teateid > naidatud.size()) {
+        rida.vead += "ja veel " + std::to_string(teateid - naidatud.size()) + " teadet; ";
+    }
+    rida.vead += unseen_bytes(entries);
+    rida.vead += yle_jai ? "reas on peale viiendat hinnet veel sisendit" : pohjus(hindamine.seis);
+    return rida;
+}
+
+void list_row(std::ostream& out, const Rida& rida)
+{
+    out << "Rida " << rida.rea_nr << ": ";
+    if (rida.vigane) {
+        out << rida.vead << '\n';
+    } else {
+        out << rida.tulemus << '\n';
+    }
+}
