@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <tuple>
@@ -235,6 +236,29 @@ TEST_F(RowScorer, UnreadableFile)
 {
     expect_outcome(run("$S " + in_quotes(dir)), {"", ei_loetud, 1});
 }
+
+#ifndef HINDED_EMULATOR
+// A read error after the first rows, made by strace, which fails the second
+// read of the file: the rows whose lines were read are listed, and the
+// message comes after them on one stream, with no summary.
+TEST_F(RowScorer, ReadErrorAfterRows)
+{
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+        const char* const ci = std::getenv("CI");
+        ASSERT_FALSE(ci != nullptr && std::string(ci) == "true") << "strace is missing, or cannot trace here";
+        std::ofstream(fs::path(testing::TempDir()) / "RowScorer.ReadErrorAfterRows.notes")
+            << "not tried: a read error after the first rows (strace is missing, or cannot trace here)\n";
+        GTEST_SKIP() << "strace is missing, or cannot trace here";
+    }
+    const fs::path file = marks_file("1 2 3 4 5\n6 7 8 9 10\nx\n");
+    const fs::path both = dir / "both";
+    const std::string file_name = in_quotes(file);
+    expect_outcome(run("strace -qq -o /dev/null -P " + file_name + " -e trace=read -e inject=read:error=EIO:when=2 $S " +
+                       file_name + " >" + in_quotes(both) + " 2>&1"),
+                   {"", "", 1});
+    EXPECT_EQ(slurp(both), rows_listed({first, second, faulty("", faults({arv, otsas}))}) + ei_loetud);
+}
+#endif
 
 // A list that cannot be written is no success: on a full disk, or with
 // standard output closed, where the marks file itself would otherwise be

@@ -526,6 +526,50 @@ TEST_F(WindowsConsole, ScorerDroppedOnKeepsWindowUntilEnter)
     EXPECT_EQ(screen(), expected + "\n");
 }
 
+// Every other way the row scorer ends alone on its console keeps the window
+// until Enter too, so that its message can be read: started with no file
+// (a double-click), or dropped on by a file it cannot open, that is UTF-16
+// or that holds no row.
+struct ScorerEnd {
+    const char* name;
+    std::string file;  // the name dropped, in the scratch directory; none for a double-click
+    std::string bytes; // the file's, where it is one
+    std::string shown;
+    DWORD status;
+};
+
+class ScorerAlone : public WindowsConsole, public testing::WithParamInterface<ScorerEnd> {};
+
+TEST_P(ScorerAlone, KeepsWindowUntilEnter)
+{
+    const ScorerEnd& end = GetParam();
+    Launch launch{.alone = true, .program = wide_windows_path(HINDA_PATH)};
+    if (!end.file.empty()) {
+        const fs::path file = dir / end.file;
+        if (end.file != "puudub.txt") {
+            std::ofstream(file, std::ios::binary) << end.bytes;
+        }
+        launch.argument = file.wstring();
+    }
+    start(launch);
+    const std::string expected = on_screen(end.shown) + question;
+    EXPECT_TRUE(shows(expected)) << screen();
+    EXPECT_TRUE(waits()) << screen();
+    type(L"\r");
+    EXPECT_EQ(ended(), end.status);
+    EXPECT_EQ(screen(), expected + "\n");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Ends, ScorerAlone, testing::Values(
+    ScorerEnd{"NoFile", "", "", kasutus, 2},
+    ScorerEnd{"FileNotOpened", "puudub.txt", "", ei_avanenud, 1},
+    ScorerEnd{"Utf16File", "hinded.txt", "\xFF\xFE" "1", utf16, 1},
+    ScorerEnd{"NoRows", "hinded.txt", "\r\n \r\n", ridu_ei_ole, 1},
+    ScorerEnd{"AllScored", "hinded.txt", "1 2 3 4 5\r\n", rida(1) + "9\n" + hinnatud_ridu(1) + vigaseid_ei_ole, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
+// clang-format on
+
 // ---- One stream redirected, on a console shared with this program, as
 // with cmd, or alone on it: a file or NUL in place of the console. Output to
 // a file leaves the console's code page as it is, not the program's
