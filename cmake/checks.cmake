@@ -24,8 +24,8 @@ if(HINDED_CPPCHECK)
                      # Table members are used through the test parameters, which cppcheck does not follow.
                      --suppress=unusedStructMember:tests/*
                      # cppcheck looks at one file at a time: the members of a header's
-                     # struct are used where it is included.
-                     --suppress=unusedStructMember:src/hinne.h
+                     # structs are used where it is included.
+                     --suppress=unusedStructMember:src/hinne.h --suppress=unusedStructMember:src/marks_file.h
                      -I src ${sources}
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endif()

@@ -512,7 +512,8 @@ TEST_F(WindowsConsole, ScorerDroppedOnKeepsWindowUntilEnter)
     std::ofstream(rows, std::ios::binary) << "1 2 3 4 5\r\n6 7 8 9 10 11\r\n7.25\r\n";
     start({.alone = true, .program = wide_windows_path(HINDA_PATH), .argument = rows.wstring()});
     const std::string expected = rida(1) + "9\n" + rida(2) + liigne + "\n" + rida(3) +
-                                 on_screen(faults({murdosa, otsas})) + "\n" + hinnatud_ridu(1) + vigased_read("2, 3") + question;
+                                 on_screen(faults({murdosa, otsas})) + "\n" + hinnatud_ridu(1) + vigased_read("2, 3") +
+                                 question;
     EXPECT_TRUE(shows(expected)) << screen();
     EXPECT_TRUE(waits()) << screen();
     // Its console shows the byte 0xF5 as õ, as the program's does: wine
