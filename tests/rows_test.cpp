@@ -253,8 +253,9 @@ TEST_F(RowScorer, ReadErrorAfterRows)
     const fs::path file = marks_file("1 2 3 4 5\n6 7 8 9 10\nx\n");
     const fs::path both = dir / "both";
     const std::string file_name = in_quotes(file);
-    expect_outcome(run("strace -qq -o /dev/null -P " + file_name + " -e trace=read -e inject=read:error=EIO:when=2 $S " +
-                       file_name + " >" + in_quotes(both) + " 2>&1"),
+    expect_outcome(run("strace -qq -o /dev/null -P " + file_name +
+                       " -e trace=read -e inject=read:error=EIO:when=2 $S " + file_name + " >" + in_quotes(both) +
+                       " 2>&1"),
                    {"", "", 1});
     EXPECT_EQ(slurp(both), rows_listed({first, second, faulty("", faults({arv, otsas}))}) + ei_loetud);
 }
