@@ -22,31 +22,31 @@ constexpr std::size_t block_size = 65536;
 // stays one line, and what the scorer keeps does not grow with the file.
 constexpr std::size_t listed_rows = 20;
 
-// How the scorer was called: for its usage, for its version, or with the
-// one marks file to score (`failid` holds it); or wrongly.
-enum class Kutse { abi, versioon, fail, vale };
+// How the scorer was called: for its usage, for its version, to score the
+// one marks file named (in `files`), or wrongly.
+enum class Kutse { abi, versioon, failiga, vale };
 
 // Only "--help", "--version" and "--" are options; after "--", every name
 // is a file's, one that begins with "-" too.
-Kutse kutse(const std::vector<std::filesystem::path>& nimed, std::vector<std::filesystem::path>& failid)
+Kutse loe_kutse(const std::vector<std::filesystem::path>& arguments, std::vector<std::filesystem::path>& files)
 {
     bool options = true;
     bool version = false;
-    for (const std::filesystem::path& nimi : nimed) {
-        if (options && nimi == "--") {
+    for (const std::filesystem::path& argument : arguments) {
+        if (options && argument == "--") {
             options = false;
-        } else if (options && nimi == "--help") {
+        } else if (options && argument == "--help") {
             return Kutse::abi;
-        } else if (options && nimi == "--version") {
+        } else if (options && argument == "--version") {
             version = true;
         } else {
-            failid.push_back(nimi);
+            files.push_back(argument);
         }
     }
     if (version) {
         return Kutse::versioon;
     }
-    return failid.size() == 1 ? Kutse::fail : Kutse::vale;
+    return files.size() == 1 ? Kutse::failiga : Kutse::vale;
 }
 
 // The letters a with diaeresis and o with tilde are the single bytes 0xE4
@@ -68,8 +68,8 @@ int main(int argc, char** argv)
 {
     std::ios_base::sync_with_stdio(false);
     start_run();
-    std::vector<std::filesystem::path> failid;
-    switch (kutse(named_files(argc, argv), failid)) {
+    std::vector<std::filesystem::path> files;
+    switch (loe_kutse(named_files(argc, argv), files)) {
     case Kutse::abi:
         std::cout << abi_tekst << std::flush;
         return end_run(std::cout ? 0 : 1);
@@ -79,16 +79,16 @@ int main(int argc, char** argv)
     case Kutse::vale:
         std::cerr << kasutus;
         return end_run(2);
-    case Kutse::fail:
+    case Kutse::failiga:
         break;
     }
-    std::ifstream fail(failid.front(), std::ios::binary);
-    if (!fail.is_open()) {
+    std::ifstream file(files.front(), std::ios::binary);
+    if (!file.is_open()) {
         std::cerr << "Faili ei saanud avada\n";
         return end_run(1);
     }
 
-    MarksFile marks = marks_file(fail, block_size);
+    MarksFile marks = marks_file(file, block_size);
     Line line;
     unsigned long long hinnatute_arv = 0;
     unsigned long long vigaste_arv = 0;
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     }
     // Standard error is tied to standard output: the rows listed so far are
     // written before any message.
-    if (fail.bad()) {
+    if (file.bad()) {
         std::cerr << "Faili ei saanud lugeda\n";
         return end_run(1);
     }

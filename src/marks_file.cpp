@@ -168,21 +168,21 @@ Rida hinda_rida(const Line& line)
     }
     // Made once and filled again for each row: making a stream costs more
     // than scoring a row. Nobody is there to answer the questions.
-    static std::istringstream hinded;
+    static std::istringstream rea_hinded;
     static std::ostream kysimused(nullptr);
     const std::string_view entries = entries_of(line.bytes);
-    hinded.clear();
-    hinded.str(std::string(entries));
+    rea_hinded.clear();
+    rea_hinded.str(std::string(entries));
     std::array<Teade, shown_messages> naidatud{};
     std::size_t teateid = 0;
-    const Hindamine hindamine = hinda_viis(hinded, kysimused, [&](Teade teade) {
+    const Hindamine hindamine = hinda_viis(rea_hinded, kysimused, [&](Teade teade) {
         if (teateid < naidatud.size()) {
             naidatud.at(teateid) = teade;
         }
         ++teateid;
     });
     // The entries end with no blank, so anything left is an entry.
-    const bool yle_jai = hindamine.seis == Seis::hinnatud && hinded.peek() != std::istream::traits_type::eof();
+    const bool yle_jai = hindamine.seis == Seis::hinnatud && rea_hinded.peek() != std::istream::traits_type::eof();
     if (hindamine.seis == Seis::hinnatud && !yle_jai) {
         rida.tulemus = hindamine.tulemus;
         return rida;
