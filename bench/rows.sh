@@ -5,8 +5,13 @@
 # Needs hyperfine (the Debian package of that name) besides what the build
 # needs. Every command runs in one fixed, small environment; wall times
 # depend on the machine and its load.
+#
+# bench/rows.sh OTHER_HINDA: also that hinda (built from another commit,
+# say), run side by side with this one on the same file, each per row.
+other=${1:+$(realpath "$1")}
 source "$(dirname "$0")/setup.sh"
 cp build/release/hinded build/release/hinda "$work/"
+[[ -z $other ]] || cp "$other" "$work/other-hinda"
 # Rows of five marks in half steps, each different, all of them scored.
 awk 'BEGIN { for (i = 0; i < 100000; i++) {
     for (k = 0; k < 5; k++) printf "%s%g", (k ? " " : ""), ((i * 7 + k * 13) % 41) / 2
@@ -24,6 +29,17 @@ mean_s() {
 }
 
 cd "$work"
+if [[ -n $other ]]; then
+    mapfile -t pair < <(mean_s "./hinda rows >/dev/null" "./other-hinda rows >/dev/null")
+    read -r this_s this_sd <<<"${pair[0]}"
+    read -r other_s other_sd <<<"${pair[1]}"
+    awk -v t="$this_s" -v td="$this_sd" -v o="$other_s" -v od="$other_sd" -v name="$1" 'BEGIN {
+        print "| hinda, 100,000 rows | this one | " name " | ratio |"
+        print "|---|---:|---:|---:|"
+        printf "| the file | %.3f ± %.3f ms | %.3f ± %.3f ms | %.4f |\n", t * 1e3, td * 1e3, o * 1e3, od * 1e3, t / o
+        printf "| one row | %.4f µs | %.4f µs | |\n\n", t / 100000 * 1e6, o / 100000 * 1e6
+    }'
+fi
 mapfile -t file < <(mean_s "./hinda rows >/dev/null" "wc -l rows >/dev/null")
 mapfile -t loop < <(mean_s "for row in one/row*; do ./hinded <\$row; done >/dev/null")
 read -r hinda_s hinda_sd <<<"${file[0]}"

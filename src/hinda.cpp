@@ -26,9 +26,11 @@ constexpr std::size_t listed_rows = 20;
 // one marks file named (in `files`), or wrongly.
 enum class Kutse { abi, versioon, failiga, vale };
 
-// Only "--help", "--version" and "--" are options; after "--", every name
-// is a file's, one that begins with "-" too.
-Kutse loe_kutse(const std::vector<std::filesystem::path>& arguments, std::vector<std::filesystem::path>& files)
+// Only "--help", "--version", "--csv" and "--" are options; after "--",
+// every name is a file's, one that begins with "-" too. With "--csv" the
+// results are written for a spreadsheet.
+Kutse loe_kutse(const std::vector<std::filesystem::path>& arguments, std::vector<std::filesystem::path>& files,
+                bool& csv)
 {
     bool options = true;
     bool version = false;
@@ -39,6 +41,8 @@ Kutse loe_kutse(const std::vector<std::filesystem::path>& arguments, std::vector
             return Kutse::abi;
         } else if (options && argument == "--version") {
             version = true;
+        } else if (options && argument == "--csv") {
+            csv = true;
         } else {
             files.push_back(argument);
         }
@@ -62,6 +66,26 @@ constexpr const char* abi_tekst = "Kasutus: hinda [--] FAIL\n"
                                   "\n"
                                   "Vaata ka: man hinda\n";
 
+// The summary after the last row: how many rows were scored, and which were
+// faulty.
+void kokkuvote(std::ostream& out, unsigned long long hinnatute_arv, unsigned long long vigaste_arv,
+               const std::vector<unsigned long long>& vigaste_read)
+{
+    out << "Hinnatud ridu: " << hinnatute_arv << '\n';
+    if (vigaste_arv == 0) {
+        out << "Vigaseid ridu ei ole\n";
+        return;
+    }
+    out << "Vigased read:";
+    for (std::size_t i = 0; i < vigaste_read.size(); ++i) {
+        out << (i == 0 ? " " : ", ") << vigaste_read[i];
+    }
+    if (vigaste_arv > vigaste_read.size()) {
+        out << " ja veel " << vigaste_arv - vigaste_read.size();
+    }
+    out << '\n';
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,7 +93,8 @@ int main(int argc, char** argv)
     std::ios_base::sync_with_stdio(false);
     start_run();
     std::vector<std::filesystem::path> files;
-    switch (loe_kutse(named_files(argc, argv), files)) {
+    bool csv = false;
+    switch (loe_kutse(named_files(argc, argv), files, csv)) {
     case Kutse::abi:
         std::cout << abi_tekst << std::flush;
         return end_run(std::cout ? 0 : 1);
@@ -93,6 +118,11 @@ int main(int argc, char** argv)
     unsigned long long hinnatute_arv = 0;
     unsigned long long vigaste_arv = 0;
     std::vector<unsigned long long> vigaste_read; // the first listed_rows of them
+    unsigned long long csv_lines = 0;
+    if (csv) {
+        // Its line ends are CR LF on every system, written as they are.
+        binary_output();
+    }
     // Reading stops once the list cannot be written.
     while (read_line(marks, line) && std::cout) {
         if (line.number == 1 && is_utf16(line)) {
@@ -104,7 +134,11 @@ int main(int argc, char** argv)
             continue;
         }
         const Rida rida = hinda_rida(line);
-        list_row(std::cout, rida);
+        if (csv) {
+            csv_row(std::cout, rida, csv_lines);
+        } else {
+            list_row(std::cout, rida);
+        }
         if (!rida.vigane) {
             ++hinnatute_arv;
         } else if (++vigaste_arv <= listed_rows) {
@@ -122,18 +156,9 @@ int main(int argc, char** argv)
         std::cerr << "Failis ei ole ridu\n";
         return end_run(1);
     }
-    std::cout << "Hinnatud ridu: " << hinnatute_arv << '\n';
-    if (vigaste_arv == 0) {
-        std::cout << "Vigaseid ridu ei ole\n";
-    } else {
-        std::cout << "Vigased read:";
-        for (std::size_t i = 0; i < vigaste_read.size(); ++i) {
-            std::cout << (i == 0 ? " " : ", ") << vigaste_read[i];
-        }
-        if (vigaste_arv > vigaste_read.size()) {
-            std::cout << " ja veel " << vigaste_arv - vigaste_read.size();
-        }
-        std::cout << '\n';
+    // A sheet's rows are the file's lines: no summary is added to them.
+    if (!csv) {
+        kokkuvote(std::cout, hinnatute_arv, vigaste_arv, vigaste_read);
     }
     std::cout << std::flush;
     if (!std::cout) {

@@ -199,6 +199,52 @@ Rida hinda_rida(const Line& line)
     return rida;
 }
 
+namespace {
+
+// A field in double quotes, a double quote in it doubled, its single-byte
+// letters (õ is 0xF5, ä 0xE4) in UTF-8.
+void csv_field(std::ostream& out, std::string_view text)
+{
+    out << '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"') {
+            out << "\"\"";
+        } else if (byte >= 0x80) {
+            out << static_cast<char>(0xC0 | (byte >> 6)) << static_cast<char>(0x80 | (byte & 0x3F));
+        } else {
+            out << c;
+        }
+    }
+    out << '"';
+}
+
+} // namespace
+
+void csv_row(std::ostream& out, const Rida& rida, unsigned long long& lines_written)
+{
+    if (lines_written == 0) {
+        out << byte_order_mark;
+    }
+    for (; lines_written + 1 < rida.rea_nr; ++lines_written) {
+        out << "\r\n";
+    }
+    out << rida.rea_nr << ';';
+    if (rida.vigane) {
+        out << ';';
+        csv_field(out, rida.vead);
+    } else {
+        // As the program writes it (six significant digits, no trailing
+        // zeros), with the decimal comma of an Estonian sheet.
+        std::array<char, 32> tulemus{};
+        std::snprintf(tulemus.data(), tulemus.size(), "%g", static_cast<double>(rida.tulemus));
+        std::replace(tulemus.begin(), tulemus.end(), '.', ',');
+        csv_field(out, tulemus.data());
+    }
+    out << "\r\n";
+    lines_written = rida.rea_nr;
+}
+
 void list_row(std::ostream& out, const Rida& rida)
 {
     out << "Rida " << rida.rea_nr << ": ";

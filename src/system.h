@@ -22,6 +22,10 @@ void leave_unread_input();
 // Enter. The console gets its code page back. Returns `status`.
 int end_run(int status);
 
+// Standard output written byte for byte from here on: on Windows the C
+// runtime no longer writes a line feed as CR LF.
+void binary_output();
+
 // For the row scorer: the files named on the command line, as the system
 // spells them (UTF-16 on Windows, so that a name beyond the ANSI code page
 // reaches the program).

@@ -17,6 +17,8 @@ void leave_unread_input()
     }
 }
 
+void binary_output() {}
+
 int end_run(int status)
 {
     return status;

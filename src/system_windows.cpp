@@ -1,6 +1,7 @@
 #include "system.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <streambuf>
 
@@ -9,6 +10,9 @@
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 // The C runtime's own parse of the command line in UTF-16, from msvcrt.dll,
 // which the program imports already (shell32's CommandLineToArgvW would
@@ -176,6 +180,12 @@ int end_run(int status)
     }
     give_back_code_page();
     return status;
+}
+
+void binary_output()
+{
+    std::cout << std::flush;
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 std::vector<std::filesystem::path> named_files(int /*argc*/, char** /*argv*/)

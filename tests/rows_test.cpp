@@ -100,6 +100,23 @@ TEST_P(RowFiles, EveryRowScoredAlone)
 INSTANTIATE_TEST_SUITE_P(Files, RowFiles, testing::ValuesIn(row_files),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// For a spreadsheet, row for row: the same rows with the same words, each
+// on the sheet's row of its line. The bytes are the same on every system,
+// CR LF written as they are, and no summary is added.
+class RowFilesForSheet : public RowScorer, public testing::WithParamInterface<RowFile> {};
+
+TEST_P(RowFilesForSheet, EveryLineOnItsRow)
+{
+    const RowFile& file = GetParam();
+    const Outcome outcome = run("$S --csv " + in_quotes(marks_file(file.bytes)));
+    EXPECT_EQ(outcome.out, csv_of(file.lines));
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, listed(file.lines).status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RowFilesForSheet, testing::ValuesIn(row_files),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // A file far larger than any block it is read in: every line counted, and
 // a faulty row deep in it found.
 TEST_F(RowScorer, LargeFile)
@@ -137,6 +154,7 @@ class NoRows : public RowScorer, public testing::WithParamInterface<NotRows> {};
 TEST_P(NoRows, SaysWhy)
 {
     expect_outcome(score(GetParam().bytes), {"", GetParam().err, 1});
+    expect_outcome(run("$S --csv " + in_quotes(marks_file(GetParam().bytes))), {"", GetParam().err, 1});
 }
 
 // Windows PowerShell 5.1 writes UTF-16 with `>`: refused as a whole, with
@@ -268,6 +286,10 @@ TEST_F(RowScorer, ListUnwritable)
 {
     const std::string rows = file_of({first, second});
     expect_outcome(score(rows, " >/dev/full"), {"", tulemusi_ei_kirjutatud, 1});
+    expect_outcome(run("$S --csv " + in_quotes(marks_file(rows)) + " >/dev/full"), {"", tulemusi_ei_kirjutatud, 1});
+    // Its usage and its version too: no success where nothing was written.
+    expect_outcome(run("$S --help >/dev/full"), {"", "", 1});
+    expect_outcome(run("$S --version >/dev/full"), {"", "", 1});
     expect_outcome(score(rows, " >&-"), {"", tulemusi_ei_kirjutatud, 1});
     EXPECT_EQ(slurp(marks_file(rows)), rows);
 }

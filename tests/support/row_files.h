@@ -72,6 +72,30 @@ inline std::string rows_listed(const std::vector<FileLine>& lines)
     return list;
 }
 
+// What `hinda --csv` writes for a file of these lines: a UTF-8 byte order
+// mark, then the file's lines up to its last row, each ending CR LF, a
+// blank one empty, a scored one "N;\"R\"" with a decimal comma, a faulty
+// one "N;;\"WORDS\"", its õ in UTF-8 (none of the words holds a double
+// quote).
+inline std::string csv_of(const std::vector<FileLine>& lines)
+{
+    std::string csv;
+    std::string blank_lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].listed.empty()) {
+            blank_lines += "\r\n";
+            continue;
+        }
+        std::string field = lines[i].listed;
+        replace_all(field, ".", lines[i].faulty ? "." : ",");
+        replace_all(field, "\xF5", "\xC3\xB5");
+        csv += (csv.empty() ? "\xEF\xBB\xBF" : "") + blank_lines + std::to_string(i + 1) +
+               (lines[i].faulty ? ";;" : ";") + "\"" + field + "\"\r\n";
+        blank_lines.clear();
+    }
+    return csv;
+}
+
 // ---- Files as they come: their line ends, blank lines, rows whose bytes a
 // shell would read as its own, and the bytes a scorer cannot see: byte
 // order marks and Ctrl-Z, which old editors end a file with and which files

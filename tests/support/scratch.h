@@ -99,13 +99,6 @@ inline std::string shell_name(const std::string& path)
 #endif
 }
 
-inline void replace_all(std::string& text, const std::string& what, const std::string& with)
-{
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
-        text.replace(at, what.size(), with);
-    }
-}
-
 // The bytes a text written with line feeds becomes on this platform: the
 // Windows C runtime writes a line feed in text mode as CR LF.
 inline std::string on_this_platform(const std::string& text)

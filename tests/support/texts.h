@@ -36,6 +36,13 @@ inline std::string prompts(int from, int to)
     return text;
 }
 
+inline void replace_all(std::string& text, const std::string& what, const std::string& with)
+{
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+}
+
 // A text with each line feed made CR LF, as the Windows C runtime writes a
 // line feed in text mode, and as a terminal shows one.
 inline std::string crlf(const std::string& text)
