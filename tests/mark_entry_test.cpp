@@ -77,6 +77,9 @@ const Entry entries[] = {
     {"MarkCutAfterTwoBytes", 1, "\xEF\xBB" " 1\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
     {"MarkCutAfterOneByte", 1, "\xEF" "1\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
     {"MarkCutByLineEnd", 1, "\xEF\xBB\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
+    // Bytes above a mark's in its place: no byte order mark either.
+    {"HigherByteForSecond", 1, "\xEF\xFF\xBF" "1\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
+    {"HigherByteForThird", 1, "\xEF\xBB\xFF" "1\n2\n", prompt(1) + arv + prompt(1), 2.0F, "\n"},
     {"MarkCutByEnd", 1, "\xEF\xBB", prompt(1) + arv + prompt(1), std::nullopt, ""},
     // Three bytes that are each at least the mark's, and no mark: U+FFFF,
     // and a last byte above the mark's.

@@ -210,7 +210,7 @@ class Calls : public RowScorer, public testing::WithParamInterface<Call> {};
 TEST_P(Calls, SayWhatIsWrong)
 {
     // Files whose names a call could take for its options, in the folder it runs in.
-    for (const char* name : {"-rida.txt", "--help", "--version"}) {
+    for (const char* name : {"-rida.txt", "+rida.txt", "--help", "--version"}) {
         std::ofstream(dir / name, std::ios::binary) << first.text << "\n";
     }
 #ifdef _WIN32
