@@ -1,6 +1,6 @@
 # What a user installs. On Windows a zip holds the program, a short guide and
 # the copyright side by side. Elsewhere a Debian package holds the program,
-# its manual page and its documents, and a .tar.gz holds the same tree.
+# its manual page and its documents, and a .tar.gz holds the same files.
 set(CPACK_PACKAGE_NAME hinded)
 set(CPACK_PACKAGE_CONTACT "Seed 08c78e47 maintainers <maintainers@users.noreply.c-seed-08c78e47.example>")
 set(CPACK_STRIP_FILES ON)

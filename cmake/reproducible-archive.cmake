@@ -6,7 +6,7 @@
 # directories). What CPack adds of the builder's own is mended here:
 # - its .tar.gz and .zip take each entry's owner from the file system (the
 #   user who builds) and the order from the directory, and a zip's DOS time
-#   from the local time zone;
+#   from the local time zone; both hold files alone, no folder;
 # - its .deb counts the build file system's directory sizes into
 #   Installed-Size (4096 bytes each on ext4, less on tmpfs), and gives the
 #   members of the .deb's ar archive the modes the umask or a default ACL
@@ -27,16 +27,21 @@ endfunction()
 
 foreach(archive IN LISTS CPACK_PACKAGE_FILES)
     if(CPACK_GENERATOR STREQUAL "TGZ")
-        # The tree as CPack staged it, from usr/ down.
+        # The files as CPack staged them, from usr/ down, and no folder: it
+        # is unpacked over a tree such as /usr/local, whose folders are
+        # there already and would take the archive's mode, owner and time
+        # when unpacked as root. tar makes the folders that are missing.
         file(REMOVE ${archive})
-        file(GLOB top RELATIVE ${CPACK_TEMPORARY_DIRECTORY} ${CPACK_TEMPORARY_DIRECTORY}/*)
+        file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${CPACK_TEMPORARY_DIRECTORY}
+             ${CPACK_TEMPORARY_DIRECTORY}/*)
+        list(SORT files)
         if(epoch STREQUAL "")
             set(tar_time)
         else()
             set(tar_time --mtime=@${epoch})
         endif()
-        execute_process(COMMAND tar --create --sort=name --format=gnu --owner=root:0 --group=root:0 ${tar_time}
-                                --directory=${CPACK_TEMPORARY_DIRECTORY} ${top}
+        execute_process(COMMAND tar --create --no-recursion --format=gnu --owner=root:0 --group=root:0 ${tar_time}
+                                --directory=${CPACK_TEMPORARY_DIRECTORY} ${files}
                         COMMAND gzip -9n
                         OUTPUT_FILE ${archive}
                         COMMAND_ERROR_IS_FATAL ANY)

@@ -53,9 +53,11 @@ for package in "$dist"/*.deb; do
     [[ $(dpkg-deb -f "$package" Installed-Size) == "$counted" ]] ||
         fail "Installed-Size of $name: $(dpkg-deb -f "$package" Installed-Size), not $counted"
 done
+# A .tar.gz holds the same files and no folder, so that unpacking it over
+# /usr/local changes none of the folders there (tarball.sh unpacks it).
 for tarball in "$dist"/*.tar.gz; do
     tar_files=$(tar -tvzf "$tarball" | file_list ./)
-    [[ $tar_files == "$expected" ]] || fail "files in $(basename "$tarball"):"$'\n'"$tar_files"
+    [[ $tar_files == "$(grep -v '^d' <<<"$expected")" ]] || fail "files in $(basename "$tarball"):"$'\n'"$tar_files"
 done
 
 # The archives list their files in name order, as each directory's entries
