@@ -118,13 +118,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "total of the middle three of five marks")
 # The summary above is the first line of the package's description; this is the rest.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A judge's console tool. It asks, in Estonian, for five marks one after
-another, each a number from 0 to 20 in steps of one half, rejects every
-other entry with one short message and asks for the same mark again, and
-then writes the sum of the five marks less the highest and the lowest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A judge's console tool. hinded asks, in Estonian, for five marks one
+after another, each a number from 0 to 20 in steps of one half, rejects
+every other entry with one short message and asks for the same mark again,
+and then writes the sum of the five marks less the highest and the lowest.
+Its companion hinda scores every row of a marks file, each row on its own,
+and lists the results by line.
 
-It reads standard input only, so marks can be typed at a terminal or come
-from a file or a pipe. The prompts, the messages and the result go to
-standard output; only a run that cannot end with a result writes one stop
-message to standard error.")
+hinded reads standard input only, so marks can be typed at a terminal or
+come from a file or a pipe. Its prompts, messages and result go to standard
+output; only a run that cannot end with a result writes one stop message
+to standard error. hinda reads the file named on its command line.")
 include(CPack)

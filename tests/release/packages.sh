@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What each package of the first build holds, as a user meets it: the files
 # that every .deb installs and every .tar.gz holds, with their modes and
-# owners, each .deb's architecture and Installed-Size, the order of the
-# files in every archive, and the changelog and manual pages, which name the
-# version and the date of the release. (Its programs run in programs.sh,
+# owners, each .deb's architecture, description and Installed-Size, the
+# order of the files in every archive, and the changelog and manual pages,
+# which name the version and the date of the release. (Its programs run in programs.sh,
 # lintian reads it in lintian.sh.)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -44,6 +44,11 @@ for package in "$dist"/*.deb; do
     architecture=${architecture%.deb}
     [[ $(dpkg-deb -f "$package" Architecture) == "$architecture" ]] ||
         fail "architecture in the control file of $name: $(dpkg-deb -f "$package" Architecture)"
+    # Its description names both programs, and the one that reads standard
+    # input only.
+    description=$(dpkg-deb -f "$package" Description)
+    [[ $description == *" hinda "* && $description == *"hinded reads standard input only"* ]] ||
+        fail "the description of $name:"$'\n'"$description"
     # The package also holds its top directory, as every package dpkg-deb makes.
     files=$(dpkg-deb -c "$package" | file_list '')
     [[ $files == "drwxr-xr-x root/root ./"$'\n'"$expected" ]] || fail "files in $name:"$'\n'"$files"
