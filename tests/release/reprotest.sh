@@ -10,8 +10,10 @@
 # (faketime), the kernel's name, ASLR, the number of processors, the order
 # in which directories list their files (disorderfs), the user and group
 # (nobody), the host and domain names, HOME, the locale, PATH, the time zone
-# and the umask. Its environment holds variables that CMake, the compilers,
-# tar, gzip and zip read, and a stale SOURCE_DATE_EPOCH. Its builds lie in a
+# and the umask (0077, which takes the group's and others' read bits away,
+# in place of reprotest's 0002). Its environment holds variables that
+# CMake, the compilers, tar, gzip and zip read, and a stale
+# SOURCE_DATE_EPOCH. Its builds lie in a
 # directory of this part's own under /tmp, on another file system with a
 # default ACL where the system allows it (see other_file_system). Each
 # variation that needs what the system may refuse is tried first, the way
@@ -28,6 +30,10 @@ other_file_system
 leaks='TAR_OPTIONS=--numeric-owner;GZIP=--rsyncable;ZIPOPT=-l;ZIP=-l;CXXFLAGS=-fno-inline;LDFLAGS=-Wl\x2c-z\x2cnorelro'
 leaks+=';CXX=clang\+\+;CMAKE_INSTALL_MODE=ABS_SYMLINK;CMAKE_BUILD_TYPE=Debug;CMAKE_TOOLCHAIN_FILE=/nonexistent\.cmake'
 leaks+=';SOURCE_DATE_EPOCH=1000000000'
+# The umask of the build with the variations, set by its command: 0077 in
+# place of reprotest's 0002, which removes no bit that the packages' modes
+# have (the first build's 002 tries that too).
+leaks+=';HINDED_TEST_UMASK=0077'
 variations="+all,environment.variables+=$leaks"
 
 # disorderfs, mounted as reprotest mounts it, by this user
@@ -106,7 +112,8 @@ half=$((($(nproc) + 1) / 2))
 # The other user must be able to make directories in reprotest's own.
 if ! TMPDIR=$tmp reprotest --min-cpus="$half" --store-dir="$scratch/store" \
         --testbed-init="chmod 1777 $tmp/reprotest.*" --variations="$variations" \
-        -s "$scratch/source" 'scripts/release --only=amd64' 'build/dist/*' -- null >"$scratch/reprotest.log" 2>&1; then
+        -s "$scratch/source" 'umask "${HINDED_TEST_UMASK:-$(umask)}" && scripts/release --only=amd64' 'build/dist/*' \
+        -- null >"$scratch/reprotest.log" 2>&1; then
     cat "$scratch/reprotest.log" >&2
     fail "reprotest: the builds differ, or one failed"
 elif grep -q '^Reproduction successful$' "$scratch/reprotest.log"; then
