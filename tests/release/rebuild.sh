@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # scripts/rebuild, from a clone, on releases made of the first build's
-# files and of another_time's: the release as it was made, and the same with its record claiming
-# an older libc6-dev, which give the same bytes, the second with a note of
-# both versions (one rebuild for both); the .deb of another_time's release,
-# built with --source-date-epoch and --only=amd64, changed by a byte, with
-# that older libc6-dev in its record, which differs (a rebuild of that
-# command, the options replayed, of the amd64 packages alone); a wrong line
-# in SHA256SUMS, refused; and a record whose commit
-# this repository has not got, or that names none, which cannot be checked.
-# The last three build nothing. And the record's Shaped-By, which the
-# verdicts read.
+# files and of another_time's. Built again: the release as it was made,
+# with a note of the user's beside it, which is named, and the same with
+# its record claiming an older libc6-dev, which give the same bytes under
+# the umask 0077, the second with a note of both versions (one rebuild for
+# both); the .deb of another_time's release, built with --source-date-epoch
+# and --only=amd64, changed by a byte, with an older libc6-dev and gzip in
+# its record, which differs and says which of the two this machine's
+# package source offers (a rebuild of that command, the options replayed,
+# of the amd64 packages alone). With a stand-in for scripts/release, which
+# builds nothing: the verdicts on sources with no commit, and without
+# package lists, and the umask rebuild builds under. Built not at all: a
+# wrong line in SHA256SUMS and a line for a file that the record does not
+# list, refused; a record whose commit this repository has not got, or
+# that names none, which cannot be checked; and wrong calls. And the
+# record's Shaped-By, which the verdicts read.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 own_namespaces "$@"
