@@ -55,6 +55,7 @@ listing() {
 before=$(listing)
 folders=$(cd "$local_dir" && find . -type d -printf '%M %u:%g %T@ %p\n')
 
+archive_time=$(commit_time)
 started=$(date +%s)
 if ! (cd "$work" && bash -e -o pipefail <(readme_commands "${commands[0]}")) >"$scratch/unpack.log" 2>&1; then
     fail "the README's unpacking failed:"$'\n'"$(readme_commands "${commands[0]}")"$'\n'"$(cat "$scratch/unpack.log")"
@@ -66,8 +67,11 @@ while read -r mode owner time path; do
     time=${time%.*}
     if [[ ${now% *} != "$mode $owner" ]]; then
         fail "unpacking changed the folder $path from $mode $owner to ${now% *}"
+    elif ((${now##* } == archive_time)); then
+        fail "unpacking gave the folder $path the archive's time, $(date -u -d "@$archive_time" '+%F %T')"
     elif ((${now##* } != time && ${now##* } < started)); then
-        fail "unpacking gave the folder $path the time $(date -u -d "@${now##* }" '+%F %T'), the archive's"
+        fail "unpacking gave the folder $path the time $(date -u -d "@${now##* }" '+%F %T'), neither its own" \
+             "nor that of a new entry"
     fi
 done <<<"$folders"
 
