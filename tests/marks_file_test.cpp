@@ -81,6 +81,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, FaultyRowBlocks,
                                     std::to_string(std::get<1>(test.param));
                          });
 
+// A block of no bytes is read as one of one byte.
+TEST(MarksFile, BlockOfNoBytesIsOne)
+{
+    const std::vector<FileLine> lines = {first, faulty("1 2 3", faults({otsas}))};
+    EXPECT_EQ(list_of(file_of(lines), 0), rows_listed(lines));
+}
+
 // A stream that hands out a few bytes at a time, as a pipe does, whatever
 // the block: the same rows.
 TEST(MarksFile, StreamInPiecesListsTheSameRows)

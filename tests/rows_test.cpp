@@ -18,7 +18,11 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -256,6 +260,27 @@ TEST_F(RowScorer, UnreadableFile)
 }
 
 #ifndef HINDED_EMULATOR
+// Started with no argument at all, not even its own name, as execve allows:
+// no file named, and said so.
+TEST_F(RowScorer, NotEvenItsName)
+{
+    posix_spawn_file_actions_t streams;
+    ASSERT_EQ(posix_spawn_file_actions_init(&streams), 0);
+    const std::string out = (dir / "out").string();
+    const std::string err = (dir / "err").string();
+    posix_spawn_file_actions_addopen(&streams, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&streams, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&streams, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char* const no_arguments[] = {nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, HINDA_PATH, &streams, nullptr, no_arguments, environ), 0);
+    posix_spawn_file_actions_destroy(&streams);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    expect_outcome({slurp(dir / "out"), slurp(dir / "err"), WIFEXITED(status) ? WEXITSTATUS(status) : -1},
+                   {"", kasutus, 2});
+}
+
 // A read error after the first rows, made by strace, which fails the second
 // read of the file: the rows whose lines were read are listed, and the
 // message comes after them on one stream, with no summary.

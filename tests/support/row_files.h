@@ -168,6 +168,8 @@ inline const RowFile row_files[] = {
      {faulty("", faults({arv, ctrl_z_reas, bom_reas, otsas})), second}},
     {"ByteOrderMarkThenCtrlZ", "1 \xEF\xBB\xBF" "2 \x1a" "3 \xEF\xBB\xBF" "4 5\r\n" + file_of({second}),
      {faulty("", faults({arv, bom_reas, ctrl_z_reas, otsas})), second}},
+    {"CtrlZRightAfterByteOrderMark", "1 \xEF\xBB\xBF\x1a" "2 3 4 5\r\n" + file_of({second}),
+     {faulty("", faults({arv, bom_reas, ctrl_z_reas, otsas})), second}},
     {"ControlByteBetweenEntries", "1 2\x07 3 4 5\r\n" + file_of({second}),
      {faulty("", faults({arv, "reas on juhtkood 0x07", otsas})), second}},
     {"ControlBytesOfTwoKinds", "1\x07 2\x08 3\x07 4\x7f 5\r\n" + file_of({second}),
