@@ -1,0 +1,630 @@
+// hinda --csv's output opened as a scorer opens it: in LibreOffice Calc, in
+// the et_EE.UTF-8 locale, with the text import's first-use options (comma,
+// semicolon and TAB as separators, the double quote around text, the
+// system's character set, from the first row, special numbers not
+// detected). What the sheet then holds is read back from the flat ODS it is
+// saved as, and held against the row scorer's own list of the same file:
+// row N is line N of the marks file, blank lines and faulty rows included;
+// each result is a number equal to the list's; a faulty row's words are
+// text, õ whole; A1 is the number 1, which a byte order mark left in the
+// cell would make text. The README's advice for a sheet in English is tried
+// too: half-point results are text there, and numbers with Estonian as the
+// import's language.
+//
+// LibreOffice runs headless with a profile, a home, a temporary folder and a
+// locale of the test's own, all in the test's scratch folder, in a folder
+// whose name has a blank and Estonian letters, as a judge's has; the
+// profile's URL is percent-encoded. Each start is given 90 seconds, and no
+// process of it is left behind.
+
+#include "../support/scratch.h"
+#include "../support/texts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <locale>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The import's filter and its first-use options, which the text import
+// dialog shows on its first use; the sixth is the language, 0 the locale's.
+const std::string csv_filter = "Text - txt - csv (StarCalc)";
+
+std::string first_use_options(const std::string& language = "0")
+{
+    return "44/59/9,34,SYSTEM,1,," + language + ",false,false";
+}
+
+// Estonian's language number, as the import's language field takes it.
+const std::string estonian = "1061";
+
+// LibreOffice's start with a fresh profile takes two seconds, and on a busy
+// machine of two processors some more; this is far past any start that
+// works, and leaves CTest's 300 s for a test of two starts and a locale.
+constexpr int patience_seconds = 90;
+
+// ---- A program run without a shell, in a process group of its own, with
+// only the environment it is given, so that what is left of it can be
+// ended whole.
+
+struct Ran {
+    bool ended = false; // within its time
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The words as exec takes them, ended by a null pointer.
+std::vector<char*> c_strings(const std::vector<std::string>& words)
+{
+    std::vector<char*> pointers(words.size());
+    std::transform(words.begin(), words.end(), pointers.begin(), [](const std::string& word) {
+        return const_cast<char*>(word.c_str()); // NOLINT: exec takes char*
+    });
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+Ran run_program(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+                const fs::path& dir, const std::string& name, int seconds)
+{
+    const fs::path out = dir / (name + ".out");
+    const fs::path err = dir / (name + ".err");
+    std::vector<char*> arguments = c_strings(command);
+    std::vector<char*> variables = c_strings(environment);
+    const std::string out_name = out.string();
+    const std::string err_name = err.string();
+    const std::string dir_name = dir.string();
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        const int input = open("/dev/null", O_RDONLY);
+        const int output = open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errors = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || errors < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0 ||
+            chdir(dir_name.c_str()) != 0) {
+            _exit(126);
+        }
+        execve(arguments[0], arguments.data(), variables.data());
+        _exit(127);
+    }
+    Ran ran;
+    if (pid < 0) {
+        ran.err = std::string("fork: ") + std::strerror(errno);
+        return ran;
+    }
+    setpgid(pid, pid); // (as the child does, whichever comes first)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int raw = 0;
+    pid_t waited = 0;
+    while ((waited = waitpid(pid, &raw, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Whatever it started and left in its group goes with it.
+    kill(-pid, SIGKILL);
+    if (waited == 0) {
+        waitpid(pid, &raw, 0);
+    }
+    ran.ended = waited == pid;
+    ran.status = ran.ended && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    ran.out = slurp(out);
+    ran.err = slurp(err);
+    return ran;
+}
+
+// The processes whose command line holds `text` (a path of this test's own).
+std::vector<pid_t> processes_with(const std::string& text)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::string line = slurp(entry.path() / "cmdline");
+        if (line.find(text) != std::string::npos) {
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return found;
+}
+
+// A path as a file URL: every byte but the unreserved ones and the slashes
+// percent-encoded, the UTF-8 bytes of a letter such as õ each on its own.
+std::string file_url(const fs::path& path)
+{
+    const std::u8string bytes = path.u8string();
+    std::string url = "file://";
+    for (const char8_t byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        const bool unreserved = (c < 0x80 && std::isalnum(c) != 0) ||
+                                std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos;
+        if (unreserved) {
+            url += static_cast<char>(c);
+        } else {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", c);
+            url += code;
+        }
+    }
+    return url;
+}
+
+// ---- The sheet, as its flat ODS file says it.
+
+struct Cell {
+    std::string type;  // office:value-type: "float", "string", ...; empty for an empty cell
+    std::string value; // office:value, a number's
+    std::string text;  // what the cell shows: its paragraphs, joined by line feeds
+
+    bool empty() const { return type.empty() && text.empty(); }
+};
+
+std::string describe(const Cell& cell)
+{
+    if (cell.empty()) {
+        return "an empty cell";
+    }
+    return "a cell of type '" + cell.type + "'" + (cell.value.empty() ? "" : " of value " + cell.value) + " showing '" +
+           cell.text + "'";
+}
+
+// The cells of a row up to its last one that is not empty.
+using Row = std::vector<Cell>;
+// The rows that hold a cell, by number from 1.
+using Sheet = std::map<long long, Row>;
+
+// An attribute's value, with the five entities and numeric references
+// resolved (a numeric one only below 0x80, as none other occurs here).
+std::string unescaped(std::string_view text)
+{
+    static const std::pair<std::string_view, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string plain;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] != '&') {
+            plain += text[at++];
+            continue;
+        }
+        bool known = false;
+        for (const auto& [entity, c] : entities) {
+            if (text.substr(at, entity.size()) == entity) {
+                plain += c;
+                at += entity.size();
+                known = true;
+                break;
+            }
+        }
+        if (!known && text.substr(at, 2) == "&#") {
+            const std::size_t end = text.find(';', at);
+            const std::string digits(text.substr(at + 2, end - at - 2));
+            const long code = digits.starts_with('x') ? std::stol(digits.substr(1), nullptr, 16) : std::stol(digits);
+            plain += static_cast<char>(code);
+            at = end + 1;
+            known = true;
+        }
+        if (!known) {
+            plain += text[at++];
+        }
+    }
+    return plain;
+}
+
+std::string attribute(std::string_view tag, const std::string& name)
+{
+    const std::string key = " " + name + "=\"";
+    const std::size_t at = tag.find(key);
+    if (at == std::string_view::npos) {
+        return "";
+    }
+    const std::size_t begin = at + key.size();
+    return unescaped(tag.substr(begin, tag.find('"', begin) - begin));
+}
+
+long long repeated(std::string_view tag, const std::string& name)
+{
+    const std::string count = attribute(tag, name);
+    return count.empty() ? 1 : std::stoll(count);
+}
+
+// Whether `tag` is an element named `name` (so that table:table-row is not
+// taken for table:table-rows).
+bool is_element(std::string_view tag, std::string_view name)
+{
+    if (tag.size() <= name.size() + 1 || tag[0] != '<' || tag.substr(1, name.size()) != name) {
+        return false;
+    }
+    const char after = tag[name.size() + 1];
+    return after == ' ' || after == '>' || after == '/';
+}
+
+// The next tag at or after `at` in `xml`, or an empty view at the end.
+std::string_view next_tag(std::string_view xml, std::size_t& at)
+{
+    const std::size_t begin = xml.find('<', at);
+    if (begin == std::string_view::npos) {
+        at = xml.size();
+        return {};
+    }
+    const std::size_t end = xml.find('>', begin);
+    at = end + 1;
+    return xml.substr(begin, end + 1 - begin);
+}
+
+// What a cell's content shows: the text of its paragraphs, with the spaces,
+// tabs and line breaks that ODF writes as elements.
+std::string shown(std::string_view content)
+{
+    std::string text;
+    int paragraphs = 0;
+    bool in_paragraph = false;
+    for (std::size_t at = 0; at < content.size();) {
+        const std::size_t begin = content.find('<', at);
+        if (in_paragraph) {
+            text += unescaped(content.substr(at, begin - at));
+        }
+        if (begin == std::string_view::npos) {
+            break;
+        }
+        at = begin;
+        const std::string_view tag = next_tag(content, at);
+        const bool closed = tag.ends_with("/>");
+        if (is_element(tag, "text:p")) {
+            text += paragraphs++ > 0 ? "\n" : "";
+            in_paragraph = !closed;
+        } else if (tag.starts_with("</text:p")) {
+            in_paragraph = false;
+        } else if (is_element(tag, "text:s")) {
+            text += std::string(static_cast<std::size_t>(repeated(tag, "text:c")), ' ');
+        } else if (is_element(tag, "text:tab")) {
+            text += '\t';
+        } else if (is_element(tag, "text:line-break")) {
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+// The first table of a flat ODS document. A repeat of more than this many
+// cells or rows is the empty rest of a sheet.
+constexpr long long most_repeated = 10000;
+
+Sheet read_sheet(const std::string& xml)
+{
+    Sheet sheet;
+    std::size_t at = xml.find("<table:table ");
+    const std::size_t table_end = xml.find("</table:table>", at);
+    if (at == std::string::npos || table_end == std::string::npos) {
+        ADD_FAILURE() << "the saved document holds no table";
+        return sheet;
+    }
+    const std::string_view table = std::string_view(xml).substr(0, table_end);
+    long long row_number = 0;
+    while (at < table.size()) {
+        const std::string_view row_tag = next_tag(table, at);
+        if (!is_element(row_tag, "table:table-row")) {
+            continue;
+        }
+        const long long rows = repeated(row_tag, "table:number-rows-repeated");
+        Row row;
+        if (!row_tag.ends_with("/>")) {
+            const std::size_t row_end = table.find("</table:table-row>", at);
+            const std::string_view content = table.substr(at, row_end - at);
+            at = row_end;
+            for (std::size_t in = 0; in < content.size();) {
+                const std::string_view cell_tag = next_tag(content, in);
+                if (!is_element(cell_tag, "table:table-cell") && !is_element(cell_tag, "table:covered-table-cell")) {
+                    continue;
+                }
+                Cell cell{attribute(cell_tag, "office:value-type"), attribute(cell_tag, "office:value"), ""};
+                if (!cell_tag.ends_with("/>")) {
+                    const std::size_t cell_end = content.find("</table:", in);
+                    cell.text = shown(content.substr(in, cell_end - in));
+                    in = cell_end;
+                }
+                const long long cells = repeated(cell_tag, "table:number-columns-repeated");
+                if (!cell.empty() || cells <= most_repeated) {
+                    row.insert(row.end(), static_cast<std::size_t>(std::min(cells, most_repeated)), cell);
+                }
+            }
+        }
+        while (!row.empty() && row.back().empty()) {
+            row.pop_back();
+        }
+        if (!row.empty()) {
+            for (long long i = 1; i <= std::min(rows, most_repeated); ++i) {
+                sheet[row_number + i] = row;
+            }
+        }
+        row_number += rows;
+    }
+    return sheet;
+}
+
+// ---- The row scorer's list: what it lists after "Rida N: " for each line.
+
+std::map<long long, std::string> list_by_line(const std::string& list)
+{
+    std::map<long long, std::string> listed;
+    const std::regex line_of_row("Rida ([0-9]+): (.*)");
+    std::istringstream lines(list);
+    std::string line;
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (std::regex_match(line, match, line_of_row)) {
+            listed[std::stoll(match[1])] = match[2];
+        }
+    }
+    return listed;
+}
+
+bool is_result(const std::string& listed)
+{
+    return std::regex_match(listed, std::regex("[0-9]+(\\.5)?"));
+}
+
+// A number as the list and the saved document write it, with a point.
+double number(const std::string& text)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = -1;
+    in >> value;
+    return value;
+}
+
+class Spreadsheet : public Scratch {
+protected:
+    void SetUp() override
+    {
+        Scratch::SetUp();
+        // "Competition's marks": a blank and Estonian letters, in every
+        // path LibreOffice is given, its profile's URL too.
+        work = dir / from_utf8("V\xC3\xB5istluse hinded \xC3\xBC");
+        fs::create_directories(work / "locale");
+        fs::create_directories(work / "home");
+        fs::create_directories(work / "tmp");
+        profile = file_url(work / "profile");
+    }
+
+    void TearDown() override
+    {
+        // None of LibreOffice's processes, which name the profile, may be
+        // left; any that is, is ended.
+        const std::string mark = "-env:UserInstallation=" + profile;
+        std::vector<pid_t> left = processes_with(mark);
+        for (const pid_t pid : left) {
+            kill(pid, SIGKILL);
+        }
+        EXPECT_TRUE(left.empty()) << left.size() << " LibreOffice processes were left running";
+        for (int i = 0; i < 100 && !processes_with(mark).empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(processes_with(mark).empty()) << "a LibreOffice process could not be ended";
+        Scratch::TearDown();
+    }
+
+    // The locale NAME.UTF-8, made from the system's definition into the
+    // test's own folder, where LOCPATH points.
+    void make_locale(const std::string& name) const
+    {
+        const Ran made = run_program({HINDED_LOCALEDEF, "-i", name, "-f", "UTF-8", "locale/" + name + ".UTF-8"},
+                                     {"PATH=/usr/bin:/bin", "LC_ALL=C"}, work, "localedef-" + name, 60);
+        ASSERT_TRUE(made.ended && made.status == 0) << "localedef for " << name << ": " << made.out << made.err;
+    }
+
+    // The sheet that LibreOffice Calc makes of the file `csv` in the locale
+    // NAME.UTF-8, imported with `options`, as it saves it in flat ODS.
+    Sheet open_in_calc(const fs::path& csv, const std::string& locale, const std::string& options)
+    {
+        const fs::path saved = work / "saved";
+        fs::remove_all(saved);
+        const std::string l = locale + ".UTF-8";
+        const std::vector<std::string> environment = {
+            std::string("PATH=") + (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin"),
+            "HOME=" + (work / "home").string(),
+            "TMPDIR=" + (work / "tmp").string(),
+            "LOCPATH=" + (work / "locale").string(),
+            "LC_ALL=" + l,
+            "LANG=" + l};
+        const Ran calc = run_program({HINDED_SOFFICE, "-env:UserInstallation=" + profile, "--headless", "--norestore",
+                                      "--nolockcheck", "--infilter=" + csv_filter + ":" + options, "--convert-to",
+                                      "fods", "--outdir", saved.string(), csv.string()},
+                                     environment, work, "soffice", patience_seconds);
+        EXPECT_TRUE(calc.ended) << "LibreOffice had not ended after " << patience_seconds << " s";
+        const fs::path document = saved / (csv.stem().string() + ".fods");
+        const std::string xml = slurp(document);
+        if (xml.empty()) {
+            ADD_FAILURE() << "LibreOffice saved no " << document << " (status " << calc.status << "): " << calc.out
+                          << calc.err;
+            return {};
+        }
+        // The sheet's default language is the locale's: had the locale not
+        // been there, LibreOffice would have taken English.
+        const std::string language = locale.substr(0, 2);
+        const std::string country = locale.substr(3, 2);
+        EXPECT_NE(xml.find("fo:language=\"" + language + "\" fo:country=\"" + country + "\""), std::string::npos)
+            << "LibreOffice did not run in " << l;
+        return read_sheet(xml);
+    }
+
+    // A marks file of these lines, ended with CR LF, as Notepad writes them.
+    fs::path marks_file(const std::vector<std::string>& lines) const
+    {
+        fs::path file = work / "hinded.txt";
+        std::ofstream out(file, std::ios::binary);
+        for (const std::string& line : lines) {
+            out << line << "\r\n";
+        }
+        return file;
+    }
+
+    // hinda --csv's output for `marks`, in a file that a scorer would open.
+    fs::path csv_of(const fs::path& marks, int expected_status) const
+    {
+        const Outcome csv = run("$S --csv " + in_quotes(marks));
+        EXPECT_EQ(csv.status, expected_status) << csv.err;
+        EXPECT_EQ(csv.err, "");
+        fs::path file = work / "tulemused.csv";
+        std::ofstream(file, std::ios::binary) << csv.out;
+        return file;
+    }
+
+    fs::path work;
+    std::string profile;
+};
+
+// A judge's file: whole and half-point results, the three that a sheet
+// with special numbers detected would take for dates, a result of 0, blank
+// lines (one of white space) in the middle and at the end, and a faulty row
+// of each kind among them, one whose words hold õ and the separator "; ".
+const std::vector<std::string> judges_file = {
+    "18 18.5 17 19 17.5",  // 1: 54
+    "",                    // 2
+    "1 2 3 4 7.25",        // 3: faulty, "... 0.0 või 0.5; Sisend sai otsa ..."
+    "18 25 17 19 17.5 16", // 4: 52.5
+    "17.5 17.5 17.5 17.5 17.5",
+    "",
+    " \t ", // 7: white space alone
+    "20 20 20 20 20",
+    "0 0 0 0 0",
+    "1 2 3 4",     // 10: faulty, too few
+    "1 2 3 4 5 6", // 11: faulty, too many
+    "",
+    "2.5 2.5 2.5 2.5 2.5",  // 13: 7.5
+    "9.5 9.5 10 10 10.5",   // 14: 29.5
+    "10.5 10.5 10.5 10 11", // 15: 31.5
+    "17,5 1 2 3 4 5",       // 16: faulty, a decimal comma
+    "x",                    // 17: faulty, no number
+    "15.5 16 17 16.5 18",
+    "10 10 20 20 15",
+    "5 5 5 5 5",
+    "",
+    "",
+};
+
+TEST_F(Spreadsheet, EveryResultANumberInTheRowOfItsLine)
+{
+    const fs::path marks = marks_file(judges_file);
+    const Outcome list = run("$S " + in_quotes(marks));
+    const std::map<long long, std::string> listed = list_by_line(list.out);
+    const fs::path csv = csv_of(marks, list.status);
+    make_locale("et_EE");
+    ASSERT_FALSE(HasFailure());
+    const Sheet sheet = open_in_calc(csv, "et_EE", first_use_options());
+    ASSERT_FALSE(sheet.empty()) << "the sheet is empty";
+
+    // A1: the first line's number, which a byte order mark left in the
+    // cell would make text.
+    ASSERT_TRUE(sheet.contains(1) && !sheet.at(1).empty()) << "A1 is empty";
+    EXPECT_EQ(sheet.at(1)[0].type, "float") << "A1 is " << describe(sheet.at(1)[0]);
+    EXPECT_EQ(sheet.at(1)[0].value, "1") << "A1 is " << describe(sheet.at(1)[0]);
+
+    double sum = 0;
+    double list_sum = 0;
+    int half_points = 0;
+    for (std::size_t i = 0; i < judges_file.size(); ++i) {
+        const auto n = static_cast<long long>(i) + 1;
+        const std::string where = "row " + std::to_string(n) + " (line '" + judges_file[i] + "')";
+        const bool blank = judges_file[i].find_first_not_of(" \t") == std::string::npos;
+        if (blank) {
+            EXPECT_FALSE(sheet.contains(n)) << where << " is blank, but its first cell is " << describe(sheet.at(n)[0]);
+            EXPECT_FALSE(listed.contains(n)) << where;
+            continue;
+        }
+        ASSERT_TRUE(listed.contains(n)) << where << " is not in the list: " << list.out;
+        if (!sheet.contains(n)) {
+            ADD_FAILURE() << where << " is empty in the sheet";
+            continue;
+        }
+        const Row& row = sheet.at(n);
+        EXPECT_EQ(row[0].type, "float") << where << ": A is " << describe(row[0]);
+        EXPECT_EQ(row[0].value, std::to_string(n)) << where << ": A is " << describe(row[0]);
+        const std::string& words = listed.at(n);
+        if (is_result(words)) {
+            // B: the result, a number equal to the list's; nothing after it.
+            ASSERT_GE(row.size(), 2U) << where << ": no result in B; the list has " << words;
+            EXPECT_EQ(row[1].type, "float") << where << ": B is " << describe(row[1]) << "; the list has " << words;
+            EXPECT_EQ(number(row[1].value), number(words)) << where << ": B is " << describe(row[1]);
+            EXPECT_EQ(row.size(), 2U) << where << ": C is " << describe(row.back());
+            sum += number(row[1].value);
+            list_sum += number(words);
+            half_points += words.ends_with(".5") ? 1 : 0;
+        } else {
+            // B empty, C the list's words, õ in UTF-8 as the sheet shows it.
+            ASSERT_EQ(row.size(), 3U) << where << ": the list has " << words;
+            EXPECT_TRUE(row[1].empty()) << where << ": B is " << describe(row[1]);
+            EXPECT_EQ(row[2].type, "string") << where << ": C is " << describe(row[2]);
+            EXPECT_EQ(row[2].text, on_screen(words)) << where;
+        }
+    }
+    for (const auto& [n, row] : sheet) {
+        EXPECT_LE(n, static_cast<long long>(judges_file.size()))
+            << "row " << n << ", past the file's last line, holds " << describe(row[0]);
+    }
+    // What this file is for: half-point results, and the row whose words
+    // hold õ and "; ", whole in one cell.
+    EXPECT_GE(half_points, 5) << list.out;
+    ASSERT_TRUE(sheet.contains(3) && sheet.at(3).size() == 3);
+    EXPECT_EQ(sheet.at(3)[2].text, on_screen(faults({murdosa, otsas})));
+    EXPECT_NE(sheet.at(3)[2].text.find("v\xC3\xB5i"), std::string::npos) << sheet.at(3)[2].text;
+
+    EXPECT_EQ(sum, list_sum);
+    std::cout << "the sum of column B, as the sheet has it: " << sum << "\n";
+    RecordProperty("sum_of_results", std::to_string(sum));
+}
+
+// The README's word for a sheet in English: its import reads 52,5 as text,
+// and as a number when the import's language is set to Estonian. Whole
+// results are numbers either way.
+TEST_F(Spreadsheet, InEnglishHalfPointsNeedEstonianAsTheImportsLanguage)
+{
+    const std::vector<std::string> lines = {"18 18.5 17 19 17.5", "18 25 17 19 17.5 16"};
+    const fs::path marks = marks_file(lines);
+    const std::map<long long, std::string> listed = list_by_line(run("$S " + in_quotes(marks)).out);
+    ASSERT_EQ(listed.size(), 2U);
+    ASSERT_FALSE(listed.at(1).ends_with(".5"));
+    ASSERT_TRUE(listed.at(2).ends_with(".5"));
+    const fs::path csv = csv_of(marks, 0);
+    make_locale("en_US");
+    ASSERT_FALSE(HasFailure());
+
+    const Sheet as_is = open_in_calc(csv, "en_US", first_use_options());
+    ASSERT_TRUE(as_is.contains(1) && as_is.contains(2) && as_is.at(1).size() == 2 && as_is.at(2).size() == 2);
+    EXPECT_EQ(as_is.at(1)[1].type, "float") << describe(as_is.at(1)[1]);
+    EXPECT_EQ(number(as_is.at(1)[1].value), number(listed.at(1)));
+    EXPECT_EQ(as_is.at(2)[1].type, "string") << describe(as_is.at(2)[1]);
+
+    const Sheet in_estonian = open_in_calc(csv, "en_US", first_use_options(estonian));
+    ASSERT_TRUE(in_estonian.contains(2) && in_estonian.at(2).size() == 2);
+    for (const long long n : {1, 2}) {
+        EXPECT_EQ(in_estonian.at(n)[1].type, "float") << describe(in_estonian.at(n)[1]);
+        EXPECT_EQ(number(in_estonian.at(n)[1].value), number(listed.at(n)));
+    }
+}
+
+} // namespace
