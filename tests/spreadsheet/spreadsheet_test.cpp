@@ -14,8 +14,9 @@
 // LibreOffice runs headless with a profile, a home, a temporary folder and a
 // locale of the test's own, all in the test's scratch folder, in a folder
 // whose name has a blank and Estonian letters, as a judge's has; the
-// profile's URL is percent-encoded. Each start is given 90 seconds, and no
-// process of it is left behind.
+// profile's URL is percent-encoded (LibreOffice 7.4 given such a path
+// unencoded, or run where the locale is missing, hangs). Each start is given
+// 90 seconds, and no process of it is left behind.
 
 #include "../support/scratch.h"
 #include "../support/texts.h"
@@ -43,6 +44,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,31 @@ struct Ran {
     std::string err;
 };
 
+// Whether a process of the process group `group` is there, a zombie too.
+bool in_group(pid_t group)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        if (entry.path().filename().string().find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        // /proc/PID/stat: "PID (NAME) STATE PARENT GROUP ...", NAME any bytes.
+        const std::string stat = slurp(entry.path() / "stat");
+        const std::size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(name_end + 1));
+        std::string state;
+        long parent = 0;
+        long process_group = 0;
+        if (fields >> state >> parent >> process_group && process_group == group) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The words as exec takes them, ended by a null pointer.
 std::vector<char*> c_strings(const std::vector<std::string>& words)
 {
@@ -98,6 +125,7 @@ Ran run_program(const std::vector<std::string>& command, const std::vector<std::
     const std::string err_name = err.string();
     const std::string dir_name = dir.string();
 
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
@@ -123,10 +151,18 @@ Ran run_program(const std::vector<std::string>& command, const std::vector<std::
     while ((waited = waitpid(pid, &raw, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    // Whatever it started and left in its group goes with it.
+    // Whatever it started and left in its group goes with it, and is
+    // reaped here: an orphan of the group comes to this process, its
+    // subreaper, as its parent ends.
     kill(-pid, SIGKILL);
     if (waited == 0) {
         waitpid(pid, &raw, 0);
+    }
+    for (int i = 0; i < 500 && in_group(pid); ++i) {
+        while (waitpid(-pid, nullptr, WNOHANG) > 0) {
+        }
+        kill(-pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ran.ended = waited == pid;
     ran.status = ran.ended && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -456,6 +492,7 @@ protected:
                                       "fods", "--outdir", saved.string(), csv.string()},
                                      environment, work, "soffice", patience_seconds);
         EXPECT_TRUE(calc.ended) << "LibreOffice had not ended after " << patience_seconds << " s";
+        EXPECT_EQ(calc.status, 0) << calc.out << calc.err;
         const fs::path document = saved / (csv.stem().string() + ".fods");
         const std::string xml = slurp(document);
         if (xml.empty()) {
@@ -463,8 +500,8 @@ protected:
                           << calc.err;
             return {};
         }
-        // The sheet's default language is the locale's: had the locale not
-        // been there, LibreOffice would have taken English.
+        // LibreOffice ran in the locale: the document's default language is
+        // the locale's.
         const std::string language = locale.substr(0, 2);
         const std::string country = locale.substr(3, 2);
         EXPECT_NE(xml.find("fo:language=\"" + language + "\" fo:country=\"" + country + "\""), std::string::npos)
