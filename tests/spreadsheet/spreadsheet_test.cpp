@@ -9,7 +9,7 @@
 // text, õ whole; A1 is the number 1, which a byte order mark left in the
 // cell would make text. The README's advice for a sheet in English is tried
 // too: half-point results are text there, and numbers with Estonian as the
-// import's language.
+// import's locale (the dialog's field "Locale").
 //
 // LibreOffice runs headless with a profile, a home, a temporary folder and a
 // locale of the test's own, all in the test's scratch folder, in a folder
@@ -51,15 +51,16 @@
 namespace {
 
 // The import's filter and its first-use options, which the text import
-// dialog shows on its first use; the sixth is the language, 0 the locale's.
+// dialog shows on its first use; the sixth is the dialog's "Locale", as a
+// language number, 0 for the system's.
 const std::string csv_filter = "Text - txt - csv (StarCalc)";
 
-std::string first_use_options(const std::string& language = "0")
+std::string first_use_options(const std::string& locale = "0")
 {
-    return "44/59/9,34,SYSTEM,1,," + language + ",false,false";
+    return "44/59/9,34,SYSTEM,1,," + locale + ",false,false";
 }
 
-// Estonian's language number, as the import's language field takes it.
+// Estonian's language number, as the import's locale field takes it.
 const std::string estonian = "1061";
 
 // LibreOffice's start with a fresh profile takes two seconds, and on a busy
@@ -636,9 +637,9 @@ TEST_F(Spreadsheet, EveryResultANumberInTheRowOfItsLine)
 }
 
 // The README's word for a sheet in English: its import reads 52,5 as text,
-// and as a number when the import's language is set to Estonian. Whole
+// and as a number when the import's locale is set to Estonian. Whole
 // results are numbers either way.
-TEST_F(Spreadsheet, InEnglishHalfPointsNeedEstonianAsTheImportsLanguage)
+TEST_F(Spreadsheet, InEnglishHalfPointsNeedEstonianAsTheImportsLocale)
 {
     const std::vector<std::string> lines = {"18 18.5 17 19 17.5", "18 25 17 19 17.5 16"};
     const fs::path marks = marks_file(lines);
