@@ -296,7 +296,8 @@ TEST_F(RowScorer, ReadErrorAfterRows)
     const fs::path file = marks_file("1 2 3 4 5\n6 7 8 9 10\nx\n");
     const fs::path both = dir / "both";
     const std::string file_name = in_quotes(file);
-    expect_outcome(run("strace -qq -o /dev/null -P " + file_name +
+    // (LeakSanitizer, in a build with the sanitizers, cannot run under a tracer.)
+    expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P " + file_name +
                        " -e trace=read -e inject=read:error=EIO:when=2 $S " + file_name + " >" + in_quotes(both) +
                        " 2>&1"),
                    {"", "", 1});

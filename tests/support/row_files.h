@@ -89,8 +89,14 @@ inline std::string csv_of(const std::vector<FileLine>& lines)
         std::string field = lines[i].listed;
         replace_all(field, ".", lines[i].faulty ? "." : ",");
         replace_all(field, "\xF5", "\xC3\xB5");
-        csv += (csv.empty() ? "\xEF\xBB\xBF" : "") + blank_lines + std::to_string(i + 1) +
-               (lines[i].faulty ? ";;" : ";") + "\"" + field + "\"\r\n";
+        if (csv.empty()) {
+            csv = "\xEF\xBB\xBF";
+        }
+        csv += blank_lines;
+        csv += std::to_string(i + 1);
+        csv += lines[i].faulty ? ";;\"" : ";\"";
+        csv += field;
+        csv += "\"\r\n";
         blank_lines.clear();
     }
     return csv;
