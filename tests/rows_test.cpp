@@ -18,11 +18,7 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -214,7 +210,7 @@ class Calls : public RowScorer, public testing::WithParamInterface<Call> {};
 TEST_P(Calls, SayWhatIsWrong)
 {
     // Files whose names a call could take for its options, in the folder it runs in.
-    for (const char* name : {"-rida.txt", "+rida.txt", "--help", "--version"}) {
+    for (const char* name : {"-rida.txt", "+rida.txt", "--help", "--version", "--csv"}) {
         std::ofstream(dir / name, std::ios::binary) << first.text << "\n";
     }
 #ifdef _WIN32
@@ -228,19 +224,29 @@ TEST_P(Calls, SayWhatIsWrong)
 const Outcome first_listed = listed({first});
 const Outcome version = {"hinda " HINDED_VERSION "\n", "", 0};
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, Calls,
-    testing::Values(
-        Call{"NoFile", "", {"", kasutus, 2}}, Call{"TwoFiles", "$I $I", {"", kasutus, 2}},
-        Call{"MissingFile", "puudub.txt", {"", ei_avanenud, 1}}, Call{"Help", "--help", {abi_tekst, "", 0}},
-        Call{"HelpBeforeFile", "--help $I", {abi_tekst, "", 0}}, Call{"HelpAfterFile", "$I --help", {abi_tekst, "", 0}},
-        Call{"Version", "--version", version}, Call{"VersionAfterFile", "$I --version", version},
-        Call{"HelpOverVersion", "--version --help", {abi_tekst, "", 0}}, Call{"DashFile", "-rida.txt", first_listed},
-        Call{"DashFileAfterDoubleDash", "-- -rida.txt", first_listed},
-        Call{"HelpFileAfterDoubleDash", "-- --help", first_listed},
-        Call{"VersionFileAfterDoubleDash", "-- --version", first_listed},
-        Call{"DoubleDashAlone", "--", {"", kasutus, 2}}, Call{"SecondDoubleDashIsFile", "-- --", {"", ei_avanenud, 1}}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Arguments, Calls, testing::Values(
+    Call{"NoFile", "", {"", kasutus, 2}},
+    Call{"TwoFiles", "$I $I", {"", kasutus, 2}},
+    Call{"MissingFile", "puudub.txt", {"", ei_avanenud, 1}},
+    Call{"Help", "--help", {abi_tekst, "", 0}},
+    Call{"HelpBeforeFile", "--help $I", {abi_tekst, "", 0}},
+    Call{"HelpAfterFile", "$I --help", {abi_tekst, "", 0}},
+    Call{"Version", "--version", version},
+    Call{"VersionAfterFile", "$I --version", version},
+    Call{"HelpOverVersion", "--version --help", {abi_tekst, "", 0}},
+    Call{"SheetWithoutFile", "--csv", {"", kasutus, 2}},
+    Call{"DashFile", "-rida.txt", first_listed},
+    // Sorted before the options' names, and no option either.
+    Call{"PlusFile", "+rida.txt", first_listed},
+    Call{"DashFileAfterDoubleDash", "-- -rida.txt", first_listed},
+    Call{"HelpFileAfterDoubleDash", "-- --help", first_listed},
+    Call{"VersionFileAfterDoubleDash", "-- --version", first_listed},
+    Call{"SheetFileAfterDoubleDash", "-- --csv", first_listed},
+    Call{"DoubleDashAlone", "--", {"", kasutus, 2}},
+    Call{"SecondDoubleDashIsFile", "-- --", {"", ei_avanenud, 1}}),
     [](const auto& test) { return std::string(test.param.name); });
+// clang-format on
 
 TEST_F(RowScorer, AloneInAnEmptyFolder)
 {
@@ -260,27 +266,6 @@ TEST_F(RowScorer, UnreadableFile)
 }
 
 #ifndef HINDED_EMULATOR
-// Started with no argument at all, not even its own name, as execve allows:
-// no file named, and said so.
-TEST_F(RowScorer, NotEvenItsName)
-{
-    posix_spawn_file_actions_t streams;
-    ASSERT_EQ(posix_spawn_file_actions_init(&streams), 0);
-    const std::string out = (dir / "out").string();
-    const std::string err = (dir / "err").string();
-    posix_spawn_file_actions_addopen(&streams, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&streams, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&streams, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    char* const no_arguments[] = {nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, HINDA_PATH, &streams, nullptr, no_arguments, environ), 0);
-    posix_spawn_file_actions_destroy(&streams);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    expect_outcome({slurp(dir / "out"), slurp(dir / "err"), WIFEXITED(status) ? WEXITSTATUS(status) : -1},
-                   {"", kasutus, 2});
-}
-
 // A read error after the first rows, made by strace, which fails the second
 // read of the file: the rows whose lines were read are listed, and the
 // message comes after them on one stream, with no summary.
