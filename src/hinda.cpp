@@ -107,7 +107,11 @@ int main(int argc, char** argv)
     case Kutse::failiga:
         break;
     }
-    std::ifstream file(files.front(), std::ios::binary);
+    // The stream reads the file from the system in blocks of that size too.
+    std::vector<char> buffer(block_size);
+    std::ifstream file;
+    file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    file.open(files.front(), std::ios::binary);
     if (!file.is_open()) {
         std::cerr << "Faili ei saanud avada\n";
         return end_run(1);

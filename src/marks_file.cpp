@@ -25,19 +25,18 @@ bool is_blank(char c)
 }
 
 // Whether a byte is left in the block, once it is read again where used up.
-// A block takes no more than the stream has at hand, so that a read error
-// never takes with it bytes that were read before it: the stream reads from
-// the file only when it has nothing at hand, and that read fails whole.
+// A block takes only what the stream has at hand, so that a read error never
+// takes with it bytes that were read before it: the peek reads from the file
+// only where the stream has nothing at hand, one read, which fails whole.
+// (What the stream says it has at hand when its own buffer is empty is what
+// the file has left, which it would read in many reads.)
 bool more(MarksFile& file)
 {
     if (file.at == file.end && file.in.good()) {
-        std::streamsize at_hand = file.in.rdbuf()->in_avail();
-        if (at_hand <= 0 && file.in.peek() != std::istream::traits_type::eof()) {
-            at_hand = std::max<std::streamsize>(file.in.rdbuf()->in_avail(), 1);
-        }
         file.at = 0;
         file.end = 0;
-        if (at_hand > 0) {
+        if (file.in.peek() != std::istream::traits_type::eof()) {
+            const std::streamsize at_hand = std::max<std::streamsize>(file.in.rdbuf()->in_avail(), 1);
             file.in.read(file.block.data(), std::min(at_hand, static_cast<std::streamsize>(file.block.size())));
             file.end = static_cast<std::size_t>(file.in.gcount());
         }

@@ -117,10 +117,15 @@ TEST_P(ReadErrors, ListRowsReadBefore)
 {
     const auto& [error, chunk] = GetParam();
     for (const std::size_t block_size : {1U, 3U, 65536U}) {
-        Feed feed(error.before, chunk, true);
-        std::istream in(&feed);
-        EXPECT_EQ(list_of(in, block_size), rows_listed(error.listed)) << "block " << block_size;
-        EXPECT_TRUE(in.bad()) << "block " << block_size;
+        // A stream that tells how many bytes are left, as a file's does, and
+        // one that does not.
+        for (const bool tells_left : {false, true}) {
+            Feed feed(error.before, chunk, true, tells_left);
+            std::istream in(&feed);
+            EXPECT_EQ(list_of(in, block_size), rows_listed(error.listed))
+                << "block " << block_size << (tells_left ? ", telling what is left" : "");
+            EXPECT_TRUE(in.bad()) << "block " << block_size;
+        }
     }
 }
 

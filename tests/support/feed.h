@@ -10,15 +10,23 @@
 
 // An input stream buffer that hands out its bytes a few at a time, as a pipe
 // or a terminal does, and optionally fails to read once they are used up.
-// A chunk of 0 hands out everything at once.
+// A chunk of 0 hands out everything at once. Like a file's, it can say how
+// many bytes are left to read when it has none at hand: where it fails, the
+// file has more than it can read, as on a disk with a bad block.
 class Feed : public std::streambuf {
 public:
-    explicit Feed(std::string bytes, std::size_t chunk = 0, bool fails_at_end = false)
-        : bytes_(std::move(bytes)), chunk_(chunk == 0 ? bytes_.size() : chunk), fails_at_end_(fails_at_end)
+    explicit Feed(std::string bytes, std::size_t chunk = 0, bool fails_at_end = false, bool tells_left = false)
+        : bytes_(std::move(bytes)), chunk_(chunk == 0 ? bytes_.size() : chunk), fails_at_end_(fails_at_end),
+          tells_left_(tells_left)
     {
     }
 
 protected:
+    std::streamsize showmanyc() override
+    {
+        return tells_left_ ? static_cast<std::streamsize>(bytes_.size() - next_ + (fails_at_end_ ? 1 : 0)) : 0;
+    }
+
     int_type underflow() override
     {
         if (next_ == bytes_.size()) {
@@ -38,6 +46,7 @@ private:
     std::string bytes_;
     std::size_t chunk_;
     bool fails_at_end_;
+    bool tells_left_;
     std::size_t next_ = 0;
 };
 

@@ -45,6 +45,7 @@ inline const std::vector<std::pair<const char*, FileLine>> faulty_rows = {
     {"FourMarks", faulty("1 2 3 4", faults({otsas}))},
     {"DecimalComma", faulty("1 2 3 4 17,5", faults({arv, otsas}))},
     {"DecimalCommaFirst", faulty("17,5 1 2 3 4 5", faults({arv, otsas}))},
+    {"HalfStepNotCorrected", faulty("7.25 1 2 3 4", faults({murdosa, otsas}))},
     {"SixMarks", faulty("1 2 3 4 5 6", faults({liigne}))},
     {"TextAfterFifthMark", faulty("1 2 3 4 5 x", faults({liigne}))},
 };
