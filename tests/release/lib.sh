@@ -34,7 +34,7 @@ remove_tmp_dir() {
         done
     rm -rf "$1"
 }
-source "$(dirname "$0")/../checks.sh"
+source "$(dirname "$0")/../support/package_test.sh"
 tmp_record=$scratch.tmp
 notes=$scratch.notes
 

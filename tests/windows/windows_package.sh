@@ -9,7 +9,7 @@
 # windows_package.sh CPACK BUILD_DIR PROGRAM SCORER SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
 cpack=$1 build=$2 program=$3 scorer=$4 source=$5 scratch=$6
-source "$(dirname "$0")/../checks.sh"
+source "$(dirname "$0")/../support/package_test.sh"
 fresh_scratch
 
 "$cpack" --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch" >"$scratch/cpack.log" ||
