@@ -102,7 +102,7 @@ if ((EUID == 0)); then
     # reprotest calls `sudo -h localhost`, which sudo 1.9 refuses, and
     # disorderfs as the other user: a shim mends both.
     mkdir -p "$scratch/bin"
-    cp "$(dirname "$0")/../sudo-without-host" "$scratch/bin/sudo"
+    cp "$(dirname "$0")/reprotest-sudo" "$scratch/bin/sudo"
     chmod 0755 "$scratch/bin/sudo"
     export PATH=$scratch/bin:$PATH
 fi
