@@ -89,7 +89,12 @@ if(HINDED_CLANG_TIDY)
             set(flags -- -std=c++20 -I src -DHINDED_WINE="wine" -DHINDED_PATH="hinded" -DHINDED_REST="rest.exe"
                       -DHINDED_WINE_FAILURES_FILE="failures")
         endif()
-        add_test(NAME clang_tidy:${file} COMMAND ${HINDED_CLANG_TIDY} --quiet ${file} ${flags}
+        # The test files without the Clang Static Analyzer (.clang-tidy says why).
+        set(analyzer)
+        if(file MATCHES "^tests/")
+            set(analyzer --checks=-clang-analyzer-*)
+        endif()
+        add_test(NAME clang_tidy:${file} COMMAND ${HINDED_CLANG_TIDY} --quiet ${analyzer} ${file} ${flags}
                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     endforeach()
 endif()
