@@ -86,8 +86,7 @@ if(HINDED_CLANG_TIDY)
         elseif(windows_headers)
             continue()
         else()
-            set(flags -- -std=c++20 -I src -DHINDED_WINE="wine" -DHINDED_PATH="hinded" -DHINDED_REST="rest.exe"
-                      -DHINDED_WINE_FAILURES_FILE="failures")
+            set(flags -- -std=c++20 -I src -DHINDED_WINE="wine" -DHINDED_PATH="hinded" -DHINDED_REST="rest.exe")
         endif()
         # The test files without the Clang Static Analyzer (.clang-tidy says why).
         set(analyzer)

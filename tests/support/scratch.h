@@ -120,22 +120,20 @@ inline std::string with_file_size_limit(std::size_t size, const std::string& com
 }
 #endif
 
-#ifdef _WIN32
-// Whether wine itself failed in a run through cmd.exe, whatever the program
-// did (see Scratch::run): it did not start cmd.exe (_wsystem gives -1), or
-// the errors hold one of the signs of its own failures that
-// tests/windows/wine/failures lists, wherever they show: in a loop of runs,
-// one run that cmd.exe could not start leaves its sign among the others'
-// output, whatever the last run's status.
-inline bool wine_failed(int status, const fs::path& err)
+#if defined(_WIN32) || defined(HINDED_WINE)
+// Wine now and then fails itself, whatever the program does; run-test
+// (tests/windows/wine/run-test), which starts every test under wine, tells
+// those failures apart by the signs that tests/windows/wine/failures lists
+// and starts the test again. A sign that a command leaves on its standard
+// error must reach the test's own output to be seen there, so it is
+// written there too: in a loop of runs, one run that cmd.exe could not
+// start leaves its sign among the others' errors, whatever the last run's
+// status.
+inline void pass_on_errors(const std::string& command, const std::string& errors)
 {
-    if (status == -1) {
-        return true;
+    if (!errors.empty()) {
+        std::cerr << "what " << command << " wrote on standard error:\n" << errors << '\n';
     }
-    const std::string text = slurp(err);
-    const char* const signs[] = {HINDED_WINE_FAILURES};
-    return std::any_of(std::begin(signs), std::end(signs),
-                       [&](const char* sign) { return text.find(sign) != std::string::npos; });
 }
 #endif
 
@@ -191,20 +189,19 @@ protected:
         // In UTF-16, as std::system would read the command in the ANSI code page.
         const std::wstring line =
             from_utf8("\"" + command + " >" + in_quotes(out) + " 2>" + in_quotes(err) + "\"").wstring();
-        int status = _wsystem(line.c_str());
-        // Now and then, when many wine processes start and end at once, wine
-        // itself fails. Those failures alone are said and the whole command
-        // run again, at most twice; a program that is really missing leaves
-        // the same sign each time, and still fails.
-        for (int attempt = 1; attempt < 3 && wine_failed(status, err); ++attempt) {
-            std::cerr << "note: wine failed (status " << status << "); running the command again\n";
-            status = _wsystem(line.c_str());
+        const int status = _wsystem(line.c_str());
+        if (status == -1) {
+            std::cerr << "wine did not start cmd.exe for " << command << '\n';
         }
 #else
         const int raw = std::system(("(" + command + ") >" + in_quotes(out) + " 2>" + in_quotes(err)).c_str());
         const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
-        return {slurp(out), slurp(err), status};
+        Outcome outcome{slurp(out), slurp(err), status};
+#if defined(_WIN32) || defined(HINDED_WINE)
+        pass_on_errors(command, outcome.err);
+#endif
+        return outcome;
     }
 
     fs::path dir;

@@ -22,7 +22,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -40,30 +39,13 @@ protected:
         std::vector<std::string> line = {HINDED_WINE};
         line.insert(line.end(), command.begin(), command.end());
         // Wine takes a while to start, more so on a loaded machine. Where
-        // wine itself fails to start the program, it is started again, at
-        // most twice, as tests/windows/wine/failures says.
-        for (int attempt = 1;; ++attempt) {
-            start(line, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
-            if (shows(prompt(1), 120) || attempt == 3 || !wine_failed(written())) {
-                break;
-            }
-            std::cerr << "note: wine failed to start the program; starting it again\n";
-            stop();
-        }
-        ASSERT_TRUE(screen().ends_with(prompt(1))) << written();
+        // wine itself fails to start the program, it says so on the screen;
+        // the screen is then in this test's output, where run-test
+        // (tests/windows/wine/run-test) finds the sign and starts the test
+        // again.
+        start(line, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
+        ASSERT_TRUE(shows(prompt(1), 120)) << "on the screen:\n" << screen() << "\nwritten: " << written();
         ASSERT_TRUE(console_has_terminal()) << written();
-    }
-
-    // Whether the screen shows one of the signs of wine's own failures.
-    static bool wine_failed(const std::string& shown)
-    {
-        std::ifstream failures(HINDED_WINE_FAILURES_FILE);
-        for (std::string sign; std::getline(failures, sign);) {
-            if (!sign.empty() && sign.front() != '#' && shown.find(sign) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
     }
 
     // Whether the screen stays as it is, with the program running, until it

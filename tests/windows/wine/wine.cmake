@@ -1,19 +1,8 @@
 # Wine for the tests of the Windows build, included by tests/CMakeLists.txt
 # before any test program is made.
 
-# The signs of wine's own failures, on which a run is started again: run-test
-# reads them from the file, and Scratch::run (tests/support/scratch.h) has them as
-# the elements of a C array.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/failures wine_failures REGEX "^[^#]")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/failures)
-set(quoted)
-foreach(sign IN LISTS wine_failures)
-    list(APPEND quoted "\"${sign}\"")
-endforeach()
-list(JOIN quoted "," quoted)
-add_compile_definitions("HINDED_WINE_FAILURES=${quoted}")
-
-# Each test program is started through run-test.
+# Each test program is started through run-test, which retries wine's own
+# failures (the signs that the file failures beside it lists).
 set(HINDED_RUN_TEST ${CMAKE_CURRENT_LIST_DIR}/run-test)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${HINDED_RUN_TEST} ${CMAKE_CROSSCOMPILING_EMULATOR})
