@@ -37,6 +37,10 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/hinda.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/hinded.1.gz'
 
+# (what dpkg-gencontrol needs to know besides the files, for every package)
+mkdir "$scratch/installed-size"
+printf 'Source: hinded\nMaintainer: none <none@invalid>\n\nPackage: hinded\nArchitecture: all\nDescription: none\n' \
+    >"$scratch/installed-size/control"
 for package in "$dist"/*.deb; do
     name=$(basename "$package")
     # The architecture in the file name is the control file's.
@@ -52,9 +56,13 @@ for package in "$dist"/*.deb; do
     # The package also holds its top directory, as every package dpkg-deb makes.
     files=$(dpkg-deb -c "$package" | file_list '')
     [[ $files == "drwxr-xr-x root/root ./"$'\n'"$expected" ]] || fail "files in $name:"$'\n'"$files"
-    # Installed-Size counts the installed files in KiB, rounded up, and 1 for
-    # each directory.
-    counted=$(dpkg-deb -c "$package" | awk '{ n += /^-/ ? int(($3 + 1023) / 1024) : 1 } END { print n }')
+    # Installed-Size as dpkg-gencontrol counts it from the package's files,
+    # unpacked (deb-substvars(5) says how it rounds): not by the formula
+    # that the build uses itself (cmake/reproducible-archive.cmake).
+    unpacked=$scratch/installed-size/${name%.deb}
+    dpkg-deb -x "$package" "$unpacked"
+    counted=$(cd "$scratch" && dpkg-gencontrol -c"$scratch/installed-size/control" \
+        -l"$origin/packaging/changelog" -P"$unpacked" -O | sed -n 's/^Installed-Size: //p')
     [[ $(dpkg-deb -f "$package" Installed-Size) == "$counted" ]] ||
         fail "Installed-Size of $name: $(dpkg-deb -f "$package" Installed-Size), not $counted"
 done
