@@ -643,6 +643,15 @@ TEST_F(Pipe, RunScoresFirstRowAndTakesTheRest)
     EXPECT_EQ(left_in_pipe(), "");
 }
 
+// A pipe that ends before the fifth mark is the end of the input, not a read
+// error: a pipe is read through the C runtime, whose end it is, and never as
+// a file (whose read fails where the pipe's writer has gone).
+TEST_F(Pipe, EndBeforeFifthMarkIsEndOfInput)
+{
+    start({.in = Stream::pipe, .out = Stream::file, .err = Stream::file, .input = "1 2 3\r\n"});
+    expect_outcome(outcome(), {prompts(1, 4) + "\n", otsas, 1});
+}
+
 // ---- Standard input a file on disk that cannot be read: a handle without
 // read access, as a parent program may hand one down. That is a read error,
 // not the end of the input.
