@@ -246,10 +246,15 @@ void csv_row(std::ostream& out, const Rida& rida, unsigned long long& lines_writ
 
 void list_row(std::ostream& out, const Rida& rida)
 {
-    out << "Rida " << rida.rea_nr << ": ";
+    // A scored row's line in one write, as each insertion into a stream costs
+    // more than a row's share of the reading. The result as the program
+    // writes it: six significant digits, no trailing zeros.
+    std::array<char, 64> line{};
+    const int length = rida.vigane ? std::snprintf(line.data(), line.size(), "Rida %llu: ", rida.rea_nr)
+                                   : std::snprintf(line.data(), line.size(), "Rida %llu: %g\n", rida.rea_nr,
+                                                   static_cast<double>(rida.tulemus));
+    out.write(line.data(), length);
     if (rida.vigane) {
         out << rida.vead << '\n';
-    } else {
-        out << rida.tulemus << '\n';
     }
 }
