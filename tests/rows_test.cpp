@@ -271,12 +271,17 @@ TEST_F(RowScorer, UnreadableFile)
 // message comes after them on one stream, with no summary.
 TEST_F(RowScorer, ReadErrorAfterRows)
 {
-    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
-        const char* const ci = std::getenv("CI");
-        ASSERT_FALSE(ci != nullptr && std::string(ci) == "true") << "strace is missing, or cannot trace here";
+    // strace missing is a tool the test command installs, and in CI an
+    // error; a system that refuses to let a program be traced (a container
+    // without ptrace) leaves the test out, as the system's refusals do.
+    const bool installed = std::system("command -v strace >/dev/null 2>&1") == 0;
+    const char* const ci = std::getenv("CI");
+    ASSERT_FALSE(!installed && ci != nullptr && std::string(ci) == "true") << "strace is missing";
+    if (!installed || std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+        const std::string why = installed ? "this system does not let strace trace" : "strace is missing";
         std::ofstream(fs::path(testing::TempDir()) / "RowScorer.ReadErrorAfterRows.notes")
-            << "not tried: a read error after the first rows (strace is missing, or cannot trace here)\n";
-        GTEST_SKIP() << "strace is missing, or cannot trace here";
+            << "not tried: a read error after the first rows (" << why << ")\n";
+        GTEST_SKIP() << why;
     }
     const fs::path file = marks_file("1 2 3 4 5\n6 7 8 9 10\nx\n");
     const fs::path both = dir / "both";
