@@ -56,10 +56,11 @@ Kutse loe_kutse(const std::vector<std::filesystem::path>& arguments, std::vector
 // The letters a with diaeresis and o with tilde are the single bytes 0xE4
 // and 0xF5, as in every text of the programs.
 constexpr const char* kasutus = "Lohista hinnete fail hinda peale, k\xE4sureal: hinda hinded.txt\n";
-constexpr const char* abi_tekst = "Kasutus: hinda [--] FAIL\n"
+constexpr const char* abi_tekst = "Kasutus: hinda [--csv] [--] FAIL\n"
                                   "Hindab hinnete faili iga rea eraldi, nagu hinded hindab viis hinnet, ja\n"
                                   "kirjutab iga rea kohta \"Rida N: tulemus\" v\xF5i selle, mis real on valesti.\n"
                                   "\n"
+                                  "  --csv      kirjutab tulemused arvutustabelile\n"
                                   "  --help     kirjutab selle abi\n"
                                   "  --version  kirjutab hinda versiooni\n"
                                   "  --         nimi selle j\xE4rel on faili nimi, ka kui see algab m\xE4rgiga -\n"

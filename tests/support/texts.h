@@ -114,10 +114,11 @@ inline const std::string ridu_ei_ole = "Failis ei ole ridu\n";
 // The letter a with diaeresis is the single byte 0xE4.
 inline const std::string kasutus = "Lohista hinnete fail hinda peale, k\xE4sureal: hinda hinded.txt\n";
 // Its usage, on standard output for --help.
-inline const std::string abi_tekst = "Kasutus: hinda [--] FAIL\n"
+inline const std::string abi_tekst = "Kasutus: hinda [--csv] [--] FAIL\n"
                                      "Hindab hinnete faili iga rea eraldi, nagu hinded hindab viis hinnet, ja\n"
                                      "kirjutab iga rea kohta \"Rida N: tulemus\" v\xF5i selle, mis real on valesti.\n"
                                      "\n"
+                                     "  --csv      kirjutab tulemused arvutustabelile\n"
                                      "  --help     kirjutab selle abi\n"
                                      "  --version  kirjutab hinda versiooni\n"
                                      "  --         nimi selle j\xE4rel on faili nimi, ka kui see algab m\xE4rgiga -\n"
