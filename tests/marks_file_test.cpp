@@ -37,9 +37,9 @@ std::string list_of(std::istream& in, std::size_t block_size)
     return list.str();
 }
 
-std::string list_of(const std::string& bytes, std::size_t block_size, std::size_t chunk = 0, bool fails = false)
+std::string list_of(const std::string& bytes, std::size_t block_size, std::size_t chunk = 0)
 {
-    Feed feed(bytes, chunk, fails);
+    Feed feed(bytes, chunk);
     std::istream in(&feed);
     return list_of(in, block_size);
 }
