@@ -18,10 +18,6 @@ namespace {
 // block, not a call for each byte.
 constexpr std::size_t block_size = 65536;
 
-// The summary names this many faulty rows and counts the rest, so that it
-// stays one line, and what the scorer keeps does not grow with the file.
-constexpr std::size_t listed_rows = 20;
-
 // How the scorer was called: for its usage, for its version, to score the
 // one marks file named (in `files`), or wrongly.
 enum class Kutse { abi, versioon, failiga, vale };
@@ -67,26 +63,6 @@ constexpr const char* abi_tekst = "Kasutus: hinda [--csv] [--] FAIL\n"
                                   "\n"
                                   "Vaata ka: man hinda\n";
 
-// The summary after the last row: how many rows were scored, and which were
-// faulty.
-void kokkuvote(std::ostream& out, unsigned long long hinnatute_arv, unsigned long long vigaste_arv,
-               const std::vector<unsigned long long>& vigaste_read)
-{
-    out << "Hinnatud ridu: " << hinnatute_arv << '\n';
-    if (vigaste_arv == 0) {
-        out << "Vigaseid ridu ei ole\n";
-        return;
-    }
-    out << "Vigased read:";
-    for (std::size_t i = 0; i < vigaste_read.size(); ++i) {
-        out << (i == 0 ? " " : ", ") << vigaste_read[i];
-    }
-    if (vigaste_arv > vigaste_read.size()) {
-        out << " ja veel " << vigaste_arv - vigaste_read.size();
-    }
-    out << '\n';
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,62 +90,32 @@ int main(int argc, char** argv)
     file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     file.open(files.front(), std::ios::binary);
     if (!file.is_open()) {
-        std::cerr << "Faili ei saanud avada\n";
+        std::cerr << avamise_viga;
         return end_run(1);
     }
 
     MarksFile marks = marks_file(file, block_size);
-    Line line;
-    unsigned long long hinnatute_arv = 0;
-    unsigned long long vigaste_arv = 0;
-    std::vector<unsigned long long> vigaste_read; // the first listed_rows of them
-    unsigned long long csv_lines = 0;
     if (csv) {
         // Its line ends are CR LF on every system, written as they are.
         binary_output();
     }
     // Reading stops once the list cannot be written.
-    while (read_line(marks, line) && std::cout) {
-        if (line.number == 1 && is_utf16(line)) {
-            std::cerr << "Fail on UTF-16 kodeeringus, mida hinda ei loe:\n"
-                         "salvesta see Notepadis (\"Salvesta nimega\") UTF-8 v\xF5i ANSI kodeeringus\n";
-            return end_run(1);
-        }
-        if (is_blank_line(line)) {
-            continue;
-        }
-        const Rida rida = hinda_rida(line);
-        if (csv) {
-            csv_row(std::cout, rida, csv_lines);
-        } else {
-            list_row(std::cout, rida);
-        }
-        if (!rida.vigane) {
-            ++hinnatute_arv;
-        } else if (++vigaste_arv <= listed_rows) {
-            vigaste_read.push_back(rida.rea_nr);
-        }
-    }
+    const Kokkuvote kokku = hinda_fail(marks, csv ? nullptr : &std::cout, csv ? &std::cout : nullptr);
     // Standard error is tied to standard output: the rows listed so far are
     // written before any message.
-    if (file.bad()) {
-        std::cerr << "Faili ei saanud lugeda\n";
-        return end_run(1);
-    }
-
-    if (hinnatute_arv + vigaste_arv == 0 && std::cout) {
-        std::cerr << "Failis ei ole ridu\n";
+    if (const char* viga = lugemise_viga(kokku, file)) {
+        std::cerr << viga;
         return end_run(1);
     }
     // A sheet's rows are the file's lines: no summary is added to them.
     if (!csv) {
-        kokkuvote(std::cout, hinnatute_arv, vigaste_arv, vigaste_read);
+        kokkuvote(std::cout, kokku);
     }
     std::cout << std::flush;
     if (!std::cout) {
-        std::cerr << "Tulemusi ei saanud kirjutada\n";
+        std::cerr << kirjutamise_viga;
         return end_run(1);
     }
     // A row that got no result is among the faulty ones.
-    return end_run(vigaste_arv == 0 ? 0 : 1);
+    return end_run(kokku.vigaste_arv == 0 ? 0 : 1);
 }

@@ -258,3 +258,67 @@ void list_row(std::ostream& out, const Rida& rida)
         out << rida.vead << '\n';
     }
 }
+
+Kokkuvote hinda_fail(MarksFile& file, std::ostream* list, std::ostream* sheet)
+{
+    Kokkuvote kokku;
+    Line line;
+    unsigned long long sheet_lines = 0;
+    const auto good = [&] { return (list == nullptr || *list) && (sheet == nullptr || *sheet); };
+    while (read_line(file, line) && good()) {
+        if (line.number == 1 && is_utf16(line)) {
+            kokku.utf16 = true;
+            break;
+        }
+        if (is_blank_line(line)) {
+            continue;
+        }
+        const Rida rida = hinda_rida(line);
+        if (list != nullptr) {
+            list_row(*list, rida);
+        }
+        if (sheet != nullptr) {
+            csv_row(*sheet, rida, sheet_lines);
+        }
+        if (!rida.vigane) {
+            ++kokku.hinnatute_arv;
+        } else if (++kokku.vigaste_arv <= listed_rows) {
+            kokku.vigaste_read.push_back(rida.rea_nr);
+        }
+    }
+    kokku.written = good();
+    return kokku;
+}
+
+const char* lugemise_viga(const Kokkuvote& kokku, const std::istream& in)
+{
+    if (kokku.utf16) {
+        // The letter o with tilde is the single byte 0xF5.
+        return "Fail on UTF-16 kodeeringus, mida hinda ei loe:\n"
+               "salvesta see Notepadis (\"Salvesta nimega\") UTF-8 v\xF5i ANSI kodeeringus\n";
+    }
+    if (in.bad()) {
+        return "Faili ei saanud lugeda\n";
+    }
+    if (kokku.hinnatute_arv + kokku.vigaste_arv == 0 && kokku.written) {
+        return "Failis ei ole ridu\n";
+    }
+    return nullptr;
+}
+
+void kokkuvote(std::ostream& out, const Kokkuvote& kokku)
+{
+    out << "Hinnatud ridu: " << kokku.hinnatute_arv << '\n';
+    if (kokku.vigaste_arv == 0) {
+        out << "Vigaseid ridu ei ole\n";
+        return;
+    }
+    out << "Vigased read:";
+    for (std::size_t i = 0; i < kokku.vigaste_read.size(); ++i) {
+        out << (i == 0 ? " " : ", ") << kokku.vigaste_read[i];
+    }
+    if (kokku.vigaste_arv > kokku.vigaste_read.size()) {
+        out << " ja veel " << kokku.vigaste_arv - kokku.vigaste_read.size();
+    }
+    out << '\n';
+}

@@ -95,4 +95,41 @@ void list_row(std::ostream& out, const Rida& rida);
 // row get no line.
 void csv_row(std::ostream& out, const Rida& rida, unsigned long long& lines_written);
 
+// The summary names this many faulty rows and counts the rest, so that it
+// stays one line, and what the scorer keeps does not grow with the file.
+constexpr std::size_t listed_rows = 20;
+
+// What a read of a whole marks file found.
+struct Kokkuvote {
+    unsigned long long hinnatute_arv = 0;
+    unsigned long long vigaste_arv = 0;
+    std::vector<unsigned long long> vigaste_read; // the first `listed_rows` of them
+    bool utf16 = false;                           // its first line is UTF-16: no row was read
+    bool written = true;                          // every stream written to is good at the end
+};
+
+// Reads `file` line by line to its end and scores each row that is not
+// blank, in order: each is written to `list` as list_row writes it and to
+// `sheet` as csv_row writes it, where given (nullptr: not written). Reading
+// stops at a UTF-16 first line (before anything is written), at a read error
+// (the stream left bad), and after a line once a stream written to has
+// failed.
+Kokkuvote hinda_fail(MarksFile& file, std::ostream* list, std::ostream* sheet);
+
+// Why a read by hinda_fail of `in` gives no results, as the row scorer says
+// it on standard error, or nullptr where it gives them: the file is UTF-16,
+// it could not be read, or it holds no row (and every stream written to is
+// good, so that a failed write is told as such by the caller).
+const char* lugemise_viga(const Kokkuvote& kokku, const std::istream& in);
+
+// The summary after the last row, with its line ends: "Hinnatud ridu: N",
+// then "Vigaseid ridu ei ole" or "Vigased read: " and the lines of the
+// first `listed_rows` faulty rows, and how many more there were.
+void kokkuvote(std::ostream& out, const Kokkuvote& kokku);
+
+// The row scorer's messages beyond lugemise_viga's, with their line ends:
+// the file could not be opened, the results could not be written.
+constexpr const char* avamise_viga = "Faili ei saanud avada\n";
+constexpr const char* kirjutamise_viga = "Tulemusi ei saanud kirjutada\n";
+
 #endif
