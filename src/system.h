@@ -7,6 +7,7 @@
 // give all of it; the build takes the one for its platform.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 // Before the first prompt: on Windows the console shows õ, and a file on
@@ -30,5 +31,26 @@ void binary_output();
 // spells them (UTF-16 on Windows, so that a name beyond the ANSI code page
 // reaches the program).
 std::vector<std::filesystem::path> named_files(int argc, char** argv);
+
+// What came of creating a file.
+enum class NewFile {
+    created,
+    exists,  // something of that name is there already: a file, a folder
+    refused, // nothing is there, and the system made nothing
+};
+
+// Creates the file `path`, empty, only where nothing of its name is, in one
+// step with the check (CREATE_NEW on Windows, O_CREAT with O_EXCL on POSIX),
+// so that nothing is ever written over.
+NewFile create_new_file(const std::filesystem::path& path);
+
+// Removes the file that create_new_file created at `path`.
+void remove_created_file(const std::filesystem::path& path);
+
+// `path` as the bytes that show it where the run writes: on Windows in the
+// console's output code page when standard output is a console (1257 from
+// start_run on), else in 1257, as the programs' own texts, a letter the code
+// page lacks as '?'; on POSIX its own bytes.
+std::string shown_path(const std::filesystem::path& path);
 
 #endif

@@ -2,6 +2,11 @@
 
 #include <iostream>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 void start_run() {}
 
 // The input stream reads ahead a whole block. When standard input is a file,
@@ -27,4 +32,25 @@ int end_run(int status)
 std::vector<std::filesystem::path> named_files(int argc, char** argv)
 {
     return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
+NewFile create_new_file(const std::filesystem::path& path)
+{
+    // Read and write for everyone the umask lets, as any file a program creates.
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file >= 0) {
+        close(file);
+        return NewFile::created;
+    }
+    return errno == EEXIST ? NewFile::exists : NewFile::refused;
+}
+
+void remove_created_file(const std::filesystem::path& path)
+{
+    unlink(path.c_str());
+}
+
+std::string shown_path(const std::filesystem::path& path)
+{
+    return path.string();
 }

@@ -199,3 +199,41 @@ std::vector<std::filesystem::path> named_files(int /*argc*/, char** /*argv*/)
     }
     return {arguments + 1, arguments + count};
 }
+
+NewFile create_new_file(const std::filesystem::path& path)
+{
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return NewFile::created;
+    }
+    // A folder of the name may be refused as access denied rather than as
+    // existing: whatever is there, something is.
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                   GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES
+               ? NewFile::exists
+               : NewFile::refused;
+}
+
+void remove_created_file(const std::filesystem::path& path)
+{
+    DeleteFileW(path.c_str());
+}
+
+std::string shown_path(const std::filesystem::path& path)
+{
+    DWORD mode = 0;
+    const UINT console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ? GetConsoleOutputCP() : 0;
+    const UINT code_page = console != 0 ? console : 1257;
+    // UTF-8 takes every letter, and no stand-in.
+    const char* const stand_in = code_page == CP_UTF8 ? nullptr : "?";
+    const std::wstring& name = path.native();
+    const int size =
+        WideCharToMultiByte(code_page, 0, name.data(), static_cast<int>(name.size()), nullptr, 0, stand_in, nullptr);
+    std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    WideCharToMultiByte(code_page, 0, name.data(), static_cast<int>(name.size()), bytes.data(), size, stand_in,
+                        nullptr);
+    return bytes;
+}
