@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -266,22 +268,31 @@ TEST_F(RowScorer, UnreadableFile)
 }
 
 #ifndef HINDED_EMULATOR
+// Whether strace can trace here. strace missing is a tool the test command
+// installs, and in CI an error; a system that refuses to let a program be
+// traced (a container without ptrace) leaves the test out, as the system's
+// refusals do. A test left out says in its notes what it would have tried.
+bool strace_works(const char* test, const char* what)
+{
+    const bool installed = std::system("command -v strace >/dev/null 2>&1") == 0;
+    const char* const ci = std::getenv("CI");
+    EXPECT_FALSE(!installed && ci != nullptr && std::string(ci) == "true") << "strace is missing";
+    if (installed && std::system("strace -o /dev/null true >/dev/null 2>&1") == 0) {
+        return true;
+    }
+    const std::string why = installed ? "this system does not let strace trace" : "strace is missing";
+    std::ofstream(fs::path(testing::TempDir()) / (std::string(test) + ".notes"))
+        << "not tried: " << what << " (" << why << ")\n";
+    return false;
+}
+
 // A read error after the first rows, made by strace, which fails the second
 // read of the file: the rows whose lines were read are listed, and the
 // message comes after them on one stream, with no summary.
 TEST_F(RowScorer, ReadErrorAfterRows)
 {
-    // strace missing is a tool the test command installs, and in CI an
-    // error; a system that refuses to let a program be traced (a container
-    // without ptrace) leaves the test out, as the system's refusals do.
-    const bool installed = std::system("command -v strace >/dev/null 2>&1") == 0;
-    const char* const ci = std::getenv("CI");
-    ASSERT_FALSE(!installed && ci != nullptr && std::string(ci) == "true") << "strace is missing";
-    if (!installed || std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
-        const std::string why = installed ? "this system does not let strace trace" : "strace is missing";
-        std::ofstream(fs::path(testing::TempDir()) / "RowScorer.ReadErrorAfterRows.notes")
-            << "not tried: a read error after the first rows (" << why << ")\n";
-        GTEST_SKIP() << why;
+    if (!strace_works("RowScorer.ReadErrorAfterRows", "a read error after the first rows")) {
+        GTEST_SKIP() << "strace is missing, or cannot trace here";
     }
     const fs::path file = marks_file("1 2 3 4 5\n6 7 8 9 10\nx\n");
     const fs::path both = dir / "both";
@@ -292,6 +303,73 @@ TEST_F(RowScorer, ReadErrorAfterRows)
                        " 2>&1"),
                    {"", "", 1});
     EXPECT_EQ(slurp(both), rows_listed({first, second, faulty("", faults({arv, otsas}))}) + ei_loetud);
+}
+#endif
+
+// ---- hinda-tabel, which writes the results for a sheet beside the marks
+// file (its drops under wine are in windows_console_test): its list, then
+// the results' name; and whatever fails once it has created their file
+// removes it, so that the folder holds what it held before.
+
+class SheetBeside : public RowScorer {
+protected:
+    void SetUp() override
+    {
+        RowScorer::SetUp();
+        marks = marks_file(file_of(lines));
+    }
+
+    // The names in the marks file's folder after the run.
+    std::vector<fs::path> names() const
+    {
+        std::vector<fs::path> found;
+        std::transform(fs::directory_iterator(marks.parent_path()), fs::directory_iterator(), std::back_inserter(found),
+                       [](const fs::directory_entry& entry) { return entry.path().filename(); });
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    const std::vector<FileLine> lines = {first, blank(""), faulty("1 2 3 4 5 6", faults({liigne}))};
+    fs::path marks;
+    const std::string marks_name = "read \xC3\xBCks.txt";
+    const std::string results_name = "read \xC3\xBCks-tulemused.csv";
+};
+
+TEST_F(SheetBeside, ListThenItsName)
+{
+    Outcome expected = listed(lines);
+    expected.out += tulemused_failis(results_name);
+    expect_outcome(run("$T " + in_quotes(marks)), expected);
+    EXPECT_EQ(names(), (std::vector<fs::path>{from_utf8(results_name), from_utf8(marks_name)}));
+    EXPECT_EQ(slurp(marks.parent_path() / from_utf8(results_name)), csv_of(lines));
+}
+
+// Standard output closed, and the sheet's file over a file-size limit as on
+// a full disk: 32 bytes, which the message takes and the sheet's 63 do not,
+// its list to /dev/null, which has no limit.
+TEST_F(SheetBeside, WriteFailureRemovesIt)
+{
+    for (const std::string& command :
+         {"$T " + in_quotes(marks) + " >&-", with_file_size_limit(32, "$T " + in_quotes(marks) + " >/dev/null")}) {
+        expect_outcome(run(command), {"", tulemusi_ei_kirjutatud, 1});
+        EXPECT_EQ(names(), std::vector<fs::path>{from_utf8(marks_name)}) << command;
+    }
+}
+
+#ifndef HINDED_EMULATOR
+// The file is read twice, to check it and then to score it: strace fails
+// the first read of the second time (the third read of the file, after
+// its content and its end), once the results' file was created.
+TEST_F(SheetBeside, ReadErrorRemovesIt)
+{
+    if (!strace_works("SheetBeside.ReadErrorRemovesIt", "a read error after the sheet's file was created")) {
+        GTEST_SKIP() << "strace is missing, or cannot trace here";
+    }
+    const std::string file_name = in_quotes(marks);
+    expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P " + file_name +
+                       " -e trace=read -e inject=read:error=EIO:when=3 $T " + file_name),
+                   {"", ei_loetud, 1});
+    EXPECT_EQ(names(), std::vector<fs::path>{from_utf8(marks_name)});
 }
 #endif
 

@@ -169,7 +169,7 @@ protected:
     }
 
     // Runs `command` through the shell, in which `$P` is the program, `$S`
-    // the row scorer and `$I` a file holding `input`, with the output and
+    // the row scorer, `$T` hinda-tabel and `$I` a file holding `input`, with the output and
     // errors collected in files unless the command sends them elsewhere.
     // (`input` is a view, so that no path, which converts to a string on
     // POSIX, is taken for it.)
@@ -180,6 +180,7 @@ protected:
         replace_all(command, "$P", shell_name(HINDED_PATH));
 #ifdef HINDA_PATH
         replace_all(command, "$S", shell_name(HINDA_PATH));
+        replace_all(command, "$T", shell_name(TABEL_PATH));
 #endif
         replace_all(command, "$I", in_quotes(in));
         const fs::path out = dir / "out";

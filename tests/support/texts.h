@@ -130,4 +130,19 @@ inline const std::string utf16 = "Fail on UTF-16 kodeeringus, mida hinda ei loe:
                                  "salvesta see Notepadis (\"Salvesta nimega\") UTF-8 v\xF5i ANSI kodeeringus\n";
 inline const std::string tulemusi_ei_kirjutatud = "Tulemusi ei saanud kirjutada\n";
 
+// hinda-tabel's, which names the results' file (in its bytes as shown).
+inline const std::string tabel_kasutus = "Lohista hinnete fail hinda-tabel peale: tulemused tulevad selle k\xF5rvale\n";
+inline std::string tulemused_failis(const std::string& name)
+{
+    return "Tulemused on failis " + name + "\n";
+}
+inline std::string juba_olemas(const std::string& name)
+{
+    return "Tulemusi ei kirjutatud: fail " + name + " on juba olemas\n";
+}
+inline std::string ei_saanud_luua(const std::string& name)
+{
+    return "Tulemusi ei kirjutatud: faili " + name + " ei saanud luua\n";
+}
+
 #endif
