@@ -21,16 +21,18 @@ if(WIN32)
     list(SUBLIST copyright 2 2 copyright)
     list(TRANSFORM copyright STRIP)
     list(JOIN copyright " " HINDED_COPYRIGHT)
-    configure_file(packaging/hinded.rc.in hinded.rc @ONLY)
+    # Each program its own, under its own name.
     enable_language(RC)
-    target_sources(hinded PRIVATE ${PROJECT_BINARY_DIR}/hinded.rc)
-
-    # The zip holds the very programs the tests ran: stripped as they are
-    # linked, since CPack's strip would write a new time stamp into them.
-    target_link_options(hinded PRIVATE -s)
-    target_link_options(hinda PRIVATE -s)
+    foreach(HINDED_PROGRAM hinded hinda hinda-tabel)
+        configure_file(packaging/hinded.rc.in ${HINDED_PROGRAM}.rc @ONLY)
+        target_sources(${HINDED_PROGRAM} PRIVATE ${PROJECT_BINARY_DIR}/${HINDED_PROGRAM}.rc)
+        # The zip holds the very programs the tests ran: stripped as they
+        # are linked, since CPack's strip would write a new time stamp into
+        # them.
+        target_link_options(${HINDED_PROGRAM} PRIVATE -s)
+    endforeach()
     set(CPACK_STRIP_FILES OFF)
-    install(TARGETS hinded hinda RUNTIME DESTINATION .)
+    install(TARGETS hinded hinda hinda-tabel RUNTIME DESTINATION .)
     # Beside it, files that Notepad opens by a double-click: a short guide
     # (UTF-8 with a byte order mark and CR LF line ends, so that every
     # Notepad shows õ and the lines right) and the copyright. The README is

@@ -6,9 +6,9 @@
 # scratch directory is removed when every check passes and kept for a look
 # when one fails.
 #
-# windows_package.sh CPACK BUILD_DIR PROGRAM SCORER SOURCE_DIR SCRATCH_DIR
+# windows_package.sh CPACK BUILD_DIR PROGRAM SCORER SHEET SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
-cpack=$1 build=$2 program=$3 scorer=$4 source=$5 scratch=$6
+cpack=$1 build=$2 program=$3 scorer=$4 sheet=$5 source=$6 scratch=$7
 source "$(dirname "$0")/../support/package_test.sh"
 fresh_scratch
 
@@ -19,6 +19,7 @@ top=$(basename "$zip" .zip)
 files=$(cd "$scratch" && cmake -E tar tf "$zip" | LC_ALL=C sort)
 expected="$top/LOEMIND.txt
 $top/copyright.txt
+$top/hinda-tabel.exe
 $top/hinda.exe
 $top/hinded.exe"
 [[ $files == "$expected" ]] || fail "files in the zip:"$'\n'"$files"
@@ -28,10 +29,11 @@ unpacked=$scratch/unpacked/$top
 
 cmp "$program" "$unpacked/hinded.exe" || fail "the zip's hinded.exe is not the program the tests ran"
 cmp "$scorer" "$unpacked/hinda.exe" || fail "the zip's hinda.exe is not the row scorer the tests ran"
+cmp "$sheet" "$unpacked/hinda-tabel.exe" || fail "the zip's hinda-tabel.exe is not the one the tests ran"
 # They are stripped as they are linked, which the comparison cannot show:
 # the programs the tests ran are the same files.
 objdump=$(sed -n 's/^CMAKE_OBJDUMP:FILEPATH=//p' "$build/CMakeCache.txt")
-for exe in hinded.exe hinda.exe; do
+for exe in hinded.exe hinda.exe hinda-tabel.exe; do
     symbols=$("${objdump:-x86_64-w64-mingw32-objdump}" -t "$unpacked/$exe")
     grep -qx 'no symbols' <<<"$symbols" || fail "the zip's $exe has a symbol table:"$'\n'"$(head -n 8 <<<"$symbols")"
 done
@@ -46,7 +48,8 @@ lines=$(wc -l <"$guide")
     fail "not every line of LOEMIND.txt ends in CR LF"
 for line in 'Sisesta 1. hinne:' 'Hinne peab olema arv!' 'Hinne peab olema 0..20' \
     'Hinde murdosa peab olema 0.0 või 0.5' 'Sisend sai otsa enne viiendat hinnet' 'Sisendit ei saanud lugeda' \
-    'Tulemust ei saanud kirjutada' 'Akna sulgemiseks vajuta Enter' 'hinda.exe'; do
+    'Tulemust ei saanud kirjutada' 'Akna sulgemiseks vajuta Enter' 'hinda.exe' 'hinda-tabel.exe' \
+    'on juba olemas' 'ei saanud luua' 'Tulemused on failis'; do
     grep -qF "$line" "$guide" || fail "LOEMIND.txt does not name \"$line\""
 done
 # Estonian first, then English.
