@@ -14,6 +14,7 @@
 // are all files or pipes starts the program in the same way, and needs no
 // console.
 
+#include "../support/row_files.h"
 #include "../support/scratch.h"
 #include "../support/texts.h"
 
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -571,6 +573,157 @@ INSTANTIATE_TEST_SUITE_P(Ends, ScorerAlone, testing::Values(
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
+// ---- A marks file dropped on hinda-tabel: alone on a console of its own,
+// with the file's path as its argument, as the row scorer. It writes the
+// results for a sheet beside the marks file, in a file of their own, and
+// never over anything; the window shows the list, then the file's name,
+// and waits for Enter. Each drop compares the folder before and after: every
+// name in it and every file's bytes. What wine cannot show: a folder that
+// cannot be written, as these tests run as root where wine refuses nothing
+// (a name too long to create takes the same way); a read error after the
+// file was created, which the POSIX build shows (rows_test).
+
+// What a folder holds, every name under it with its file's bytes, or
+// "(folder)".
+std::map<fs::path, std::string> listing(const fs::path& folder)
+{
+    std::map<fs::path, std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        names[fs::relative(entry.path(), folder)] = entry.is_directory() ? "(folder)" : slurp(entry.path());
+    }
+    return names;
+}
+
+// The screen's rows of a text as the console's width of 160 breaks them:
+// each line of more characters wraps onto the next row.
+std::string wrapped(const std::string& text)
+{
+    std::string rows;
+    std::size_t column = 0;
+    for (const char c : text) {
+        // A UTF-8 letter's continuation bytes take no column of their own.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\n' && column++ == 160) {
+            rows += '\n';
+            column = 1;
+        }
+        rows += c;
+        column = c == '\n' ? 0 : column;
+    }
+    return rows;
+}
+
+// What lies at the results' name before the drop.
+enum class Taken { nothing, file, folder };
+
+struct SheetDrop {
+    const char* name;
+    std::string folder;  // the marks file's, in UTF-8, in the scratch directory
+    std::string file;    // the marks file's name, in UTF-8
+    std::string bytes;   // the marks file's
+    std::string results; // the results' name, in UTF-8
+    Taken taken;
+    std::string taken_bytes; // where a file is there
+    // The window before the question, in UTF-8 as the console shows it, and
+    // the status.
+    std::string shown;
+    DWORD status;
+    std::string sheet; // the results' file it leaves, as hinda --csv writes it; "" for none
+};
+
+class SheetDropped : public WindowsConsole, public testing::WithParamInterface<SheetDrop> {};
+
+// The marks of every drop that writes, and what comes of them.
+const std::vector<FileLine> sheet_rows = {scored("1 2.5 3 4 5", "9.5"), blank(""),
+                                          faulty("6 7 8 9 10 11", faults({liigne})),
+                                          faulty("7.25", faults({murdosa, otsas}))};
+const std::string sheet_list = on_screen(rows_listed(sheet_rows) + hinnatud_ridu(1) + vigased_read("3, 4"));
+
+TEST_P(SheetDropped, WritesBesideNeverOver)
+{
+    const SheetDrop& drop = GetParam();
+    const fs::path folder = dir / from_utf8(drop.folder);
+    fs::create_directories(folder);
+    const fs::path marks = folder / from_utf8(drop.file);
+    std::ofstream(marks, std::ios::binary) << drop.bytes;
+    const fs::path results = folder / from_utf8(drop.results);
+    if (drop.taken == Taken::file) {
+        std::ofstream(results, std::ios::binary) << drop.taken_bytes;
+    } else if (drop.taken == Taken::folder) {
+        fs::create_directory(results);
+    }
+    std::map<fs::path, std::string> expected = listing(dir);
+    if (!drop.sheet.empty()) {
+        expected[fs::relative(results, dir)] = drop.sheet;
+    }
+
+    start({.alone = true, .program = wide_windows_path(TABEL_PATH), .argument = marks.wstring()});
+    const std::string screen_text = wrapped(drop.shown + question);
+    EXPECT_TRUE(shows(screen_text)) << screen();
+    EXPECT_TRUE(waits()) << screen();
+    // The õ of a name is the byte of Windows-1257, the code page of the
+    // program's console: wine draws õ whatever the code page.
+    ASSERT_TRUE(AttachConsole(process_.dwProcessId));
+    EXPECT_EQ(GetConsoleOutputCP(), 1257U);
+    ASSERT_TRUE(FreeConsole());
+    type(L"\r");
+    EXPECT_EQ(ended(), drop.status);
+    EXPECT_EQ(screen(), screen_text + "\n");
+    EXPECT_EQ(listing(dir), expected);
+}
+
+std::string sheet_written(const std::string& results)
+{
+    return sheet_list + tulemused_failis(results);
+}
+
+const std::string marks_bytes = file_of(sheet_rows);
+const std::string marks_sheet = csv_of(sheet_rows);
+const std::string long_stem(245, 'h');
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Drops, SheetDropped, testing::Values(
+    SheetDrop{"FreeName", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.csv", Taken::nothing, "",
+              sheet_written("hinded-tulemused.csv"), 1, marks_sheet},
+    SheetDrop{"AllScored", "Hinded", "hinded.txt", "1 2 3 4 5\r\n", "hinded-tulemused.csv", Taken::nothing, "",
+              rida(1) + "9\n" + hinnatud_ridu(1) + vigaseid_ei_ole + tulemused_failis("hinded-tulemused.csv"), 0,
+              csv_of({first})},
+    SheetDrop{"NameHoldsOtherBytes", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.csv", Taken::file,
+              "1;\"54\"\r\n", juba_olemas("hinded-tulemused.csv"), 1, ""},
+    SheetDrop{"NameIsEmptyFile", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.csv", Taken::file, "",
+              juba_olemas("hinded-tulemused.csv"), 1, ""},
+    SheetDrop{"NameIsFolder", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.csv", Taken::folder, "",
+              juba_olemas("hinded-tulemused.csv"), 1, ""},
+    SheetDrop{"NameTooLong", "Hinded", long_stem + ".txt", marks_bytes, long_stem + "-tulemused.csv",
+              Taken::nothing, "", ei_saanud_luua(long_stem + "-tulemused.csv"), 1, ""},
+    SheetDrop{"BlankLinesOnly", "Hinded", "hinded.txt", "\r\n \r\n", "hinded-tulemused.csv", Taken::nothing, "",
+              ridu_ei_ole, 1, ""},
+    // The marks file is checked first: the name's being taken is never reached.
+    SheetDrop{"BlankLinesNameTaken", "Hinded", "hinded.txt", "\r\n \r\n", "hinded-tulemused.csv", Taken::file, "",
+              ridu_ei_ole, 1, ""},
+    SheetDrop{"Utf16", "Hinded", "hinded.txt", "\xFF\xFE" "1", "hinded-tulemused.csv", Taken::nothing, "",
+              on_screen(utf16), 1, ""},
+    SheetDrop{"Blank", "Minu hinded", "voor 1.txt", marks_bytes, "voor 1-tulemused.csv", Taken::nothing, "",
+              sheet_written("voor 1-tulemused.csv"), 1, marks_sheet},
+    SheetDrop{"Ampersand", "A&B", "a&echo x.txt", marks_bytes, "a&echo x-tulemused.csv", Taken::nothing, "",
+              sheet_written("a&echo x-tulemused.csv"), 1, marks_sheet},
+    SheetDrop{"Percent", "100%", "%PATH%.txt", marks_bytes, "%PATH%-tulemused.csv", Taken::nothing, "",
+              sheet_written("%PATH%-tulemused.csv"), 1, marks_sheet},
+    SheetDrop{"Exclamation", "Tere!", "!x!.txt", marks_bytes, "!x!-tulemused.csv", Taken::nothing, "",
+              sheet_written("!x!-tulemused.csv"), 1, marks_sheet},
+    // "Contest", "pupils" and "jump", "marks" and "points".
+    SheetDrop{"OTilde", "V\xC3\xB5istlus", "\xC3\xB5pilased.txt", marks_bytes,
+              "\xC3\xB5pilased-tulemused.csv", Taken::nothing, "",
+              sheet_written("\xC3\xB5pilased-tulemused.csv"), 1, marks_sheet},
+    SheetDrop{"UDiaeresis", "\xC3\x9Cle", "h\xC3\xBCpe.txt", marks_bytes, "h\xC3\xBCpe-tulemused.csv",
+              Taken::nothing, "", sheet_written("h\xC3\xBCpe-tulemused.csv"), 1, marks_sheet},
+    // Windows-1257 has no Cyrillic letter: the name is shown with '?' for each.
+    SheetDrop{"Cyrillic", "\xD0\x9E\xD1\x86\xD0\xB5\xD0\xBD\xD0\xBA\xD0\xB8",
+              "\xD0\xB1\xD0\xB0\xD0\xBB\xD0\xBB\xD1\x8B.txt", marks_bytes,
+              "\xD0\xB1\xD0\xB0\xD0\xBB\xD0\xBB\xD1\x8B-tulemused.csv", Taken::nothing, "",
+              sheet_written(std::string(5, '?') + "-tulemused.csv"), 1, marks_sheet}),
+    [](const auto& test) { return std::string(test.param.name); });
+// clang-format on
+
 // ---- One stream redirected, on a console shared with this program, as
 // with cmd, or alone on it: a file or NUL in place of the console. Output to
 // a file leaves the console's code page as it is, not the program's
@@ -666,9 +819,18 @@ TEST_F(UnreadableInput, FileWithoutReadAccessIsReadError)
 // ---- What Windows shows under Properties > Details: each string looked up
 // as Explorer looks it up, through the language and code page of the
 // resource's Translation entry.
-TEST(VersionResource, DetailsFindEveryString)
+struct Program {
+    const char* test_name;
+    std::string name; // as Windows names its file, without ".exe"
+    const char* path;
+};
+
+class VersionResource : public testing::TestWithParam<Program> {};
+
+TEST_P(VersionResource, DetailsFindEveryString)
 {
-    const std::wstring path = wide_windows_path(HINDED_PATH);
+    const std::string& program = GetParam().name;
+    const std::wstring path = wide_windows_path(GetParam().path);
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
     ASSERT_GT(size, 0U) << GetLastError();
@@ -698,8 +860,8 @@ TEST(VersionResource, DetailsFindEveryString)
     swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translation.language, translation.code_page);
 
     const std::vector<std::pair<std::wstring, std::string>> strings = {
-        {L"FileDescription", HINDED_DESCRIPTION}, {L"FileVersion", HINDED_VERSION},    {L"InternalName", "hinded"},
-        {L"LegalCopyright", HINDED_COPYRIGHT},    {L"OriginalFilename", "hinded.exe"}, {L"ProductName", "hinded"},
+        {L"FileDescription", HINDED_DESCRIPTION}, {L"FileVersion", HINDED_VERSION},        {L"InternalName", program},
+        {L"LegalCopyright", HINDED_COPYRIGHT},    {L"OriginalFilename", program + ".exe"}, {L"ProductName", "hinded"},
         {L"ProductVersion", HINDED_VERSION},
     };
     for (const auto& [name, expected] : strings) {
@@ -710,5 +872,11 @@ TEST(VersionResource, DetailsFindEveryString)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, VersionResource,
+                         testing::Values(Program{"Program", "hinded", HINDED_PATH},
+                                         Program{"Scorer", "hinda", HINDA_PATH},
+                                         Program{"Sheet", "hinda-tabel", TABEL_PATH}),
+                         [](const auto& test) { return std::string(test.param.test_name); });
 
 } // namespace
