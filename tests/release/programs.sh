@@ -5,7 +5,8 @@
 # the arm64 one under qemu-aarch64, the 32-bit ARM one under qemu-arm on the
 # Pi 1's processor (ARM1176), and the Windows one under wine. A program
 # whose emulator is missing is left out, and named. The row scorer of each
-# package scores a file of two rows, in the same way.
+# package scores a file of two rows, in the same way, and the zip's
+# hinda-tabel.exe writes their results for a sheet beside that file.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_part
@@ -22,6 +23,8 @@ Vigaseid ridu ei ole
 "
 printf '%s' "$rows" >"$scratch/rows-linux"
 printf '%s' "${rows//$'\n'/$'\r\n'}" >"$scratch/rows-windows"
+printf '%sTulemused on failis rows-tulemused.csv\r\n' "${rows//$'\n'/$'\r\n'}" >"$scratch/sheet-windows"
+printf '\xEF\xBB\xBF1;"54"\r\n2;"9"\r\n' >"$scratch/sheet-expected"
 
 # wine_setup: $wine_run, the command that runs a Windows program, in a wine
 # prefix of this test's own, in its scratch directory, with its server,
@@ -110,7 +113,12 @@ for path in "$first"/build/dist/*.deb "$first"/build/dist/*.tar.gz "$first"/buil
     esac
     runs "$package" "$program" "$expected" "$how" "${command[@]}"
     case $package in
-        *.zip) runs "$package" "${program%/*}/hinda.exe" rows-windows "$how" "${command[@]}" ;;
+        *.zip)
+            runs "$package" "${program%/*}/hinda.exe" rows-windows "$how" "${command[@]}"
+            runs "$package" "${program%/*}/hinda-tabel.exe" sheet-windows "$how" "${command[@]}"
+            cmp -s "$scratch/sheet-expected" "$scratch/rows-tulemused.csv" ||
+                fail "hinda-tabel.exe from $package wrote the sheet '$(cat -A "$scratch/rows-tulemused.csv" 2>&1)'"
+            ;;
         *) runs "$package" "${program%/*}/hinda" rows-linux "$how" "${command[@]}" ;;
     esac
 done
