@@ -357,6 +357,15 @@ TEST_F(SheetBeside, WriteFailureRemovesIt)
 }
 
 #ifndef HINDED_EMULATOR
+// A folder that cannot be written, for root too: /dev/fd, procfs' table of
+// the run's open files, where the marks file is /dev/fd/3. (Under
+// qemu-user, /proc/self is the emulator's own.)
+TEST_F(SheetBeside, UnwritableFolder)
+{
+    expect_outcome(run("$T /dev/fd/3 3<" + in_quotes(marks)), {"", ei_saanud_luua("3-tulemused.csv"), 1});
+    EXPECT_EQ(names(), std::vector<fs::path>{from_utf8(marks_name)});
+}
+
 // The file is read twice, to check it and then to score it: strace fails
 // the first read of the second time (the third read of the file, after
 // its content and its end), once the results' file was created.
