@@ -532,13 +532,14 @@ TEST_F(WindowsConsole, ScorerDroppedOnKeepsWindowUntilEnter)
 // Every other way the row scorer ends alone on its console keeps the window
 // until Enter too, so that its message can be read: started with no file
 // (a double-click), or dropped on by a file it cannot open, that is UTF-16
-// or that holds no row.
+// or that holds no row. So does hinda-tabel.
 struct ScorerEnd {
     const char* name;
     std::string file;  // the name dropped, in the scratch directory; none for a double-click
     std::string bytes; // the file's, where it is one
     std::string shown;
     DWORD status;
+    const char* program = HINDA_PATH;
 };
 
 class ScorerAlone : public WindowsConsole, public testing::WithParamInterface<ScorerEnd> {};
@@ -546,7 +547,7 @@ class ScorerAlone : public WindowsConsole, public testing::WithParamInterface<Sc
 TEST_P(ScorerAlone, KeepsWindowUntilEnter)
 {
     const ScorerEnd& end = GetParam();
-    Launch launch{.alone = true, .program = wide_windows_path(HINDA_PATH)};
+    Launch launch{.alone = true, .program = wide_windows_path(end.program)};
     if (!end.file.empty()) {
         const fs::path file = dir / end.file;
         if (end.file != "puudub.txt") {
@@ -569,7 +570,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, ScorerAlone, testing::Values(
     ScorerEnd{"FileNotOpened", "puudub.txt", "", ei_avanenud, 1},
     ScorerEnd{"Utf16File", "hinded.txt", "\xFF\xFE" "1", utf16, 1},
     ScorerEnd{"NoRows", "hinded.txt", "\r\n \r\n", ridu_ei_ole, 1},
-    ScorerEnd{"AllScored", "hinded.txt", "1 2 3 4 5\r\n", rida(1) + "9\n" + hinnatud_ridu(1) + vigaseid_ei_ole, 0}),
+    ScorerEnd{"AllScored", "hinded.txt", "1 2 3 4 5\r\n", rida(1) + "9\n" + hinnatud_ridu(1) + vigaseid_ei_ole, 0},
+    ScorerEnd{"SheetNoFile", "", "", tabel_kasutus, 2, TABEL_PATH},
+    ScorerEnd{"SheetFileNotOpened", "puudub.txt", "", ei_avanenud, 1, TABEL_PATH}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
