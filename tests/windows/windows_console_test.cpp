@@ -582,9 +582,10 @@ INSTANTIATE_TEST_SUITE_P(Ends, ScorerAlone, testing::Values(
 // never over anything; the window shows the list, then the file's name,
 // and waits for Enter. Each drop compares the folder before and after: every
 // name in it and every file's bytes. What wine cannot show: a folder that
-// cannot be written, as these tests run as root where wine refuses nothing
-// (a name too long to create takes the same way); a read error after the
-// file was created, which the POSIX build shows (rows_test).
+// cannot be written, as these tests run as root, whom wine refuses nothing
+// (a name too long to create takes the same way here, and the POSIX build
+// shows such a folder); a read error after the file was created, which the
+// POSIX build shows (rows_test).
 
 // What a folder holds, every name under it with its file's bytes, or
 // "(folder)".
