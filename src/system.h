@@ -7,6 +7,8 @@
 // give all of it; the build takes the one for its platform.
 
 #include <filesystem>
+#include <memory>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -41,11 +43,16 @@ enum class NewFile {
 
 // Creates the file `path`, empty, only where nothing of its name is, in one
 // step with the check (CREATE_NEW on Windows, O_CREAT with O_EXCL on POSIX),
-// so that nothing is ever written over.
-NewFile create_new_file(const std::filesystem::path& path);
+// so that nothing is ever written over. Where `outcome` is `created`, the
+// stream buffer returned writes to that very file, through what its creation
+// opened and never by its name, and removes it when it is destroyed unless
+// it was kept; otherwise it is null.
+std::unique_ptr<std::streambuf> create_new_file(const std::filesystem::path& path, NewFile& outcome);
 
-// Removes the file that create_new_file created at `path`.
-void remove_created_file(const std::filesystem::path& path);
+// Keeps the file that `file` (from create_new_file) writes, with all that
+// was written to it, and closes it. False where the system did not take all
+// of it: then the file is removed.
+bool keep_new_file(std::unique_ptr<std::streambuf> file);
 
 // `path` as the bytes that show it where the run writes: on Windows in the
 // console's output code page when standard output is a console (1257 from

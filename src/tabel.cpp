@@ -17,6 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,7 +70,9 @@ int main(int argc, char** argv)
 
     const std::filesystem::path results = results_path(files.front());
     const std::string name = shown_path(results.filename());
-    switch (create_new_file(results)) {
+    NewFile outcome = NewFile::refused;
+    std::unique_ptr<std::streambuf> created = create_new_file(results, outcome);
+    switch (outcome) {
     case NewFile::exists:
         std::cerr << "Tulemusi ei kirjutatud: fail " << name << " on juba olemas\n";
         return end_run(1);
@@ -76,26 +82,27 @@ int main(int argc, char** argv)
     case NewFile::created:
         break;
     }
-    // The file just created, opened as it is: an open for reading too never
-    // creates one.
-    std::ofstream sheet(results, std::ios::binary | std::ios::in);
+    std::ostream sheet(created.get());
 
-    // The scoring, from the start again.
+    // The scoring, from the start again. Whatever fails from here on leaves
+    // the created file to be removed.
     file.clear();
     file.seekg(0);
     MarksFile marks = marks_file(file, block_size);
     const Kokkuvote kokku = hinda_fail(marks, &std::cout, &sheet);
     const char* viga = lugemise_viga(kokku, file);
-    sheet.close();
-    if (viga == nullptr && sheet) {
+    if (viga == nullptr && sheet.flush()) {
         kokkuvote(std::cout, kokku);
         std::cout << "Tulemused on failis " << name << '\n' << std::flush;
-    }
-    if (viga == nullptr && (!sheet || !std::cout)) {
+        // The window has said where the results are: only then are they kept.
+        if (!std::cout || !keep_new_file(std::move(created))) {
+            viga = kirjutamise_viga;
+        }
+    } else if (viga == nullptr) {
         viga = kirjutamise_viga;
     }
     if (viga != nullptr) {
-        remove_created_file(results);
+        created.reset();
         std::cerr << viga;
         return end_run(1);
     }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -366,19 +367,61 @@ TEST_F(SheetBeside, UnwritableFolder)
     EXPECT_EQ(names(), std::vector<fs::path>{from_utf8(marks_name)});
 }
 
-// The file is read twice, to check it and then to score it: strace fails
-// the first read of the second time (the third read of the file, after
-// its content and its end), once the results' file was created.
-TEST_F(SheetBeside, ReadErrorRemovesIt)
+// The file is read twice, to check it and then to score it. strace fails
+// the first read of the second time (the third read of the file, after its
+// content and its end), once the results' file was created: with a read
+// error, and with the end of the file, as if it had been emptied since.
+struct AfterCreation {
+    const char* name;
+    const char* injected; // into that read
+    std::string message;
+};
+
+class SheetRemoved : public SheetBeside, public testing::WithParamInterface<AfterCreation> {};
+
+TEST_P(SheetRemoved, WhenTheSecondReadFails)
 {
-    if (!strace_works("SheetBeside.ReadErrorRemovesIt", "a read error after the sheet's file was created")) {
+    if (!strace_works("SheetRemoved.WhenTheSecondReadFails", "a failure after the sheet's file was created")) {
         GTEST_SKIP() << "strace is missing, or cannot trace here";
     }
     const std::string file_name = in_quotes(marks);
     expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P " + file_name +
-                       " -e trace=read -e inject=read:error=EIO:when=3 $T " + file_name),
-                   {"", ei_loetud, 1});
+                       " -e trace=read -e inject=read:" + GetParam().injected + ":when=3 $T " + file_name),
+                   {"", GetParam().message, 1});
     EXPECT_EQ(names(), std::vector<fs::path>{from_utf8(marks_name)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, SheetRemoved,
+                         testing::Values(AfterCreation{"ReadError", "error=EIO", ei_loetud},
+                                         AfterCreation{"NoRowsLeft", "retval=0", ridu_ei_ole}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Nothing is written over: the results' name is used once, in the call that
+// creates the file only where nothing is, and the file is written through
+// what that call opened. A second open by the name could write over a file
+// put there in between.
+TEST_F(SheetBeside, NameUsedOnceToCreate)
+{
+    if (!strace_works("SheetBeside.NameUsedOnceToCreate", "the calls that use the results' name")) {
+        GTEST_SKIP() << "strace is missing, or cannot trace here";
+    }
+    const fs::path calls = dir / "calls";
+    const fs::path results = marks.parent_path() / from_utf8(results_name);
+    expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -f -o " + in_quotes(calls) + " -P " +
+                       in_quotes(results) + " -e trace=%file $T " + in_quotes(marks) + " >/dev/null"),
+                   {"", "", 1});
+    std::istringstream log(slurp(calls));
+    std::vector<std::string> used;
+    for (std::string line; std::getline(log, line);) {
+        // strace names the file by what it was opened as, too: only the
+        // calls given its name count.
+        if (line.find("-tulemused.csv\"") != std::string::npos) {
+            used.push_back(line);
+        }
+    }
+    ASSERT_EQ(used.size(), 1U) << slurp(calls);
+    EXPECT_NE(used.front().find("O_CREAT|O_EXCL"), std::string::npos) << used.front();
+    EXPECT_EQ(slurp(results), csv_of(lines));
 }
 #endif
 

@@ -96,6 +96,9 @@ enum class Stream {
     // Standard input alone: a file holding `input`, handed down opened
     // for writing only, as a parent program may hand one down.
     unreadable_file,
+    // Standard output alone: a file handed down opened for reading only,
+    // which every write fails.
+    unwritable_file,
 };
 
 // How a program is started: which one, with what argument, and where its
@@ -224,9 +227,9 @@ private:
     HANDLE output_handle(Stream stream, const char* name) const
     {
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-        if (stream == Stream::file) {
-            return CreateFileW((dir / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0,
-                               nullptr);
+        if (stream == Stream::file || stream == Stream::unwritable_file) {
+            const DWORD access = stream == Stream::file ? GENERIC_WRITE : GENERIC_READ;
+            return CreateFileW((dir / name).c_str(), access, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
         }
         return stream == Stream::nul ? nul(inherited) : output_;
     }
@@ -585,7 +588,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, ScorerAlone, testing::Values(
 // cannot be written, as these tests run as root, whom wine refuses nothing
 // (a name too long to create takes the same way here, and the POSIX build
 // shows such a folder); a read error after the file was created, which the
-// POSIX build shows (rows_test).
+// POSIX build shows (rows_test); and that the results' name is used only to
+// create the file, which the POSIX build shows with strace.
 
 // What a folder holds, every name under it with its file's bytes, or
 // "(folder)".
@@ -727,6 +731,23 @@ INSTANTIATE_TEST_SUITE_P(Drops, SheetDropped, testing::Values(
               sheet_written(std::string(5, '?') + "-tulemused.csv"), 1, marks_sheet}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
+
+// A list that cannot be written once the results' file was made: the file
+// goes, removed through the handle that made it, and the marks file stays.
+class SheetUnlisted : public WindowsProgram {};
+
+TEST_F(SheetUnlisted, RemovesTheFile)
+{
+    const fs::path folder = dir / "Hinded";
+    fs::create_directory(folder);
+    std::ofstream(folder / "hinded.txt", std::ios::binary) << marks_bytes;
+    start({.out = Stream::unwritable_file,
+           .err = Stream::file,
+           .program = wide_windows_path(TABEL_PATH),
+           .argument = (folder / "hinded.txt").wstring()});
+    expect_outcome(outcome(), {"", tulemusi_ei_kirjutatud, 1});
+    EXPECT_EQ(listing(folder), (std::map<fs::path, std::string>{{"hinded.txt", marks_bytes}}));
+}
 
 // ---- One stream redirected, on a console shared with this program, as
 // with cmd, or alone on it: a file or NUL in place of the console. Output to
