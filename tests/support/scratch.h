@@ -169,8 +169,9 @@ protected:
     }
 
     // Runs `command` through the shell, in which `$P` is the program, `$S`
-    // the row scorer, `$T` hinda-tabel and `$I` a file holding `input`, with the output and
-    // errors collected in files unless the command sends them elsewhere.
+    // the row scorer, `$T` hinda-tabel and `$I` a file holding `input`,
+    // with the output and errors collected in files unless the command
+    // sends them elsewhere.
     // (`input` is a view, so that no path, which converts to a string on
     // POSIX, is taken for it.)
     Outcome run(std::string command, std::string_view input = {}) const
