@@ -6,17 +6,12 @@
 #include "marks_file.h"
 #include "system.h"
 
-#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <vector>
 
 namespace {
-
-// The block the file is read in: a line is found with one search of a
-// block, not a call for each byte.
-constexpr std::size_t block_size = 65536;
 
 // How the scorer was called: for its usage, for its version, to score the
 // one marks file named (in `files`), or wrongly.
@@ -84,17 +79,14 @@ int main(int argc, char** argv)
     case Kutse::failiga:
         break;
     }
-    // The stream reads the file from the system in blocks of that size too.
-    std::vector<char> buffer(block_size);
+    std::vector<char> buffer;
     std::ifstream file;
-    file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    file.open(files.front(), std::ios::binary);
-    if (!file.is_open()) {
+    if (!open_marks_file(file, buffer, files.front())) {
         std::cerr << avamise_viga;
         return end_run(1);
     }
 
-    MarksFile marks = marks_file(file, block_size);
+    MarksFile marks = marks_file(file, file_block_size);
     if (csv) {
         // Its line ends are CR LF on every system, written as they are.
         binary_output();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -100,6 +101,14 @@ std::string unseen_bytes(std::string_view entries)
 MarksFile marks_file(std::istream& in, std::size_t block_size)
 {
     return {in, std::vector<char>(std::max<std::size_t>(block_size, 1))};
+}
+
+bool open_marks_file(std::ifstream& file, std::vector<char>& buffer, const std::filesystem::path& path)
+{
+    buffer.resize(file_block_size);
+    file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    file.open(path, std::ios::binary);
+    return file.is_open();
 }
 
 bool read_line(MarksFile& file, Line& line)

@@ -3,7 +3,7 @@
 
 // What a run needs of the system it runs on: on Windows the console (its code
 // page, its window) and files read as they are; on POSIX little beyond what
-// the standard streams do. system_windows.cpp and system_posix.cpp each
+// the standard streams do; on both, a file made only where nothing is. system_windows.cpp and system_posix.cpp each
 // give all of it; the build takes the one for its platform.
 
 #include <filesystem>

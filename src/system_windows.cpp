@@ -229,6 +229,8 @@ public:
             remove_made();
             return false;
         }
+        // Everything is written. Where the close fails, the handle is
+        // gone, and the file stays.
         const bool closed = CloseHandle(file_) != 0;
         file_ = INVALID_HANDLE_VALUE;
         return closed;

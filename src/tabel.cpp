@@ -13,7 +13,6 @@
 #include "marks_file.h"
 #include "system.h"
 
-#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -24,9 +23,6 @@
 #include <vector>
 
 namespace {
-
-// As the row scorer reads, in blocks of this size.
-constexpr std::size_t block_size = 65536;
 
 // The letter o with tilde is the single byte 0xF5, as in every text of the
 // programs.
@@ -52,17 +48,15 @@ int main(int argc, char** argv)
         std::cerr << kasutus;
         return end_run(2);
     }
-    std::vector<char> buffer(block_size);
+    std::vector<char> buffer;
     std::ifstream file;
-    file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    file.open(files.front(), std::ios::binary);
-    if (!file.is_open()) {
+    if (!open_marks_file(file, buffer, files.front())) {
         std::cerr << avamise_viga;
         return end_run(1);
     }
 
     // The check: the whole file read, nothing written.
-    MarksFile checked = marks_file(file, block_size);
+    MarksFile checked = marks_file(file, file_block_size);
     if (const char* viga = lugemise_viga(hinda_fail(checked, nullptr, nullptr), file)) {
         std::cerr << viga;
         return end_run(1);
@@ -88,7 +82,7 @@ int main(int argc, char** argv)
     // the created file to be removed.
     file.clear();
     file.seekg(0);
-    MarksFile marks = marks_file(file, block_size);
+    MarksFile marks = marks_file(file, file_block_size);
     const Kokkuvote kokku = hinda_fail(marks, &std::cout, &sheet);
     const char* viga = lugemise_viga(kokku, file);
     if (viga == nullptr && sheet.flush()) {
