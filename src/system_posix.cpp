@@ -90,9 +90,6 @@ protected:
     {
         for (const char* at = pbase(); at < pptr();) {
             const ssize_t wrote = write(file_, at, static_cast<std::size_t>(pptr() - at));
-            if (wrote < 0 && errno == EINTR) {
-                continue;
-            }
             if (wrote <= 0) {
                 return -1;
             }

@@ -81,7 +81,10 @@ int main(int argc, char** argv)
     // The scoring, from the start again. Whatever fails from here on leaves
     // the created file to be removed.
     file.clear();
-    file.seekg(0);
+    // A file that cannot go back to its start (a pipe) cannot be read again.
+    if (!file.seekg(0)) {
+        file.setstate(std::ios::badbit);
+    }
     MarksFile marks = marks_file(file, file_block_size);
     const Kokkuvote kokku = hinda_fail(marks, &std::cout, &sheet);
     const char* viga = lugemise_viga(kokku, file);

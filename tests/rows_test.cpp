@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -357,6 +358,40 @@ TEST_F(SheetBeside, WriteFailureRemovesIt)
     }
 }
 
+// A sheet larger than the block the file is written in, a few times over,
+// written whole; and with a file-size limit as on a disk that fills in the
+// middle of it, removed.
+TEST_F(SheetBeside, LargeSheet)
+{
+    std::vector<FileLine> many;
+    many.reserve(20000);
+    for (int i = 0; i < 20000; ++i) {
+        many.push_back(i % 5 == 2 ? faulty("1 2", faults({otsas})) : (i % 3 == 0 ? third : second));
+    }
+    const fs::path large = marks_file(file_of(many));
+    const fs::path results = large.parent_path() / from_utf8(results_name);
+    const std::string sheet = csv_of(many);
+    ASSERT_GT(sheet.size(), 3U * 65536);
+    EXPECT_EQ(run("$T " + in_quotes(large) + " >/dev/null").status, 1);
+    EXPECT_EQ(slurp(results), sheet);
+    fs::remove(results);
+    expect_outcome(run(with_file_size_limit(100000, "$T " + in_quotes(large) + " >/dev/null")),
+                   {"", tulemusi_ei_kirjutatud, 1});
+    EXPECT_EQ(names(), std::vector<fs::path>{from_utf8(marks_name)});
+}
+
+// A marks file that is a pipe (a FIFO) is read once: it cannot be read a
+// second time, which is a read error, and the file made for the sheet goes.
+TEST_F(SheetBeside, PipeCannotBeReadAgain)
+{
+    const fs::path folder = dir / "toru";
+    fs::create_directory(folder);
+    const fs::path pipe = folder / "hinded.txt";
+    ASSERT_EQ(run("mkfifo " + in_quotes(pipe)).status, 0);
+    expect_outcome(run("printf '1 2 3 4 5\\n' >" + in_quotes(pipe) + " & $T " + in_quotes(pipe)), {"", ei_loetud, 1});
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
 #ifndef HINDED_EMULATOR
 // A folder that cannot be written, for root too: /dev/fd, procfs' table of
 // the run's open files, where the marks file is /dev/fd/3. (Under
@@ -396,6 +431,31 @@ INSTANTIATE_TEST_SUITE_P(Failures, SheetRemoved,
                                          AfterCreation{"NoRowsLeft", "retval=0", ridu_ei_ole}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A file put in the place of the one made, after it was made and before a
+// failure removes it, is left alone: only the file the run made is removed.
+// strace stops the run at the second time's first read (which it fails),
+// and the test puts another file under the results' name meanwhile.
+TEST_F(SheetBeside, OtherFileInItsPlaceLeftAlone)
+{
+    if (!strace_works("SheetBeside.OtherFileInItsPlaceLeftAlone", "a file put in the place of the one made")) {
+        GTEST_SKIP() << "strace is missing, or cannot trace here";
+    }
+    const std::string log = in_quotes(dir / "calls");
+    const fs::path results = marks.parent_path() / from_utf8(results_name);
+    const std::string other = in_quotes(dir / "other");
+    // The run stops where strace has said so; the wait for that is bounded,
+    // so that a strace that cannot stop it ends the test in a failure.
+    const std::string script = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o " + log + " -P " + in_quotes(marks) +
+                               " -e trace=read -e inject=read:error=EIO:signal=SIGSTOP:when=3 $T " + in_quotes(marks) +
+                               " &\n" + "n=0; until grep -qs 'stopped by SIGSTOP' " + log +
+                               " || [ $n -ge 6000 ]; do sleep 0.01; n=$((n + 1)); done\n" + "printf other >" + other +
+                               " && mv " + other + " " + in_quotes(results) + "\n" +
+                               "kill -CONT $(awk '/stopped by SIGSTOP/ { print $1 }' " + log + ")\n" + "wait $!\n";
+    expect_outcome(run(script), {"", ei_loetud, 1});
+    EXPECT_EQ(slurp(results), "other");
+    EXPECT_EQ(slurp(marks), file_of(lines));
+}
+
 // Nothing is written over: the results' name is used once, in the call that
 // creates the file only where nothing is, and the file is written through
 // what that call opened. A second open by the name could write over a file
@@ -425,6 +485,104 @@ TEST_F(SheetBeside, NameUsedOnceToCreate)
 }
 #endif
 
+// ---- hinda-tabel's calls, and what it meets at the results' name: the
+// marks file's folder compared before and after, every name in it and every
+// file's bytes. (Its drops under wine are in windows_console_test.)
+
+// What lies at the results' name before the run.
+enum class Taken { nothing, file, folder, dangling_link };
+
+struct SheetCall {
+    const char* name;
+    std::string file;    // the marks file's name, in UTF-8
+    std::string bytes;   // its bytes
+    std::string results; // the results' name
+    Taken taken;
+    std::string arguments; // `$M` the marks file's path, `$D` its folder's
+    Outcome expected;
+    std::string sheet; // the results' file the run leaves; "" for none
+};
+
+class SheetCalls : public RowScorer, public testing::WithParamInterface<SheetCall> {};
+
+TEST_P(SheetCalls, WriteBesideNeverOver)
+{
+    const SheetCall& call = GetParam();
+    const fs::path folder = dir / from_utf8("Hinded \xC3\xBCle kahe");
+    fs::create_directories(folder);
+    const fs::path marks = folder / from_utf8(call.file);
+    std::ofstream(marks, std::ios::binary) << call.bytes;
+    const fs::path results = folder / from_utf8(call.results);
+    if (call.taken == Taken::file) {
+        std::ofstream(results, std::ios::binary) << "1;\"54\"\r\n";
+    } else if (call.taken == Taken::folder) {
+        fs::create_directory(results);
+    } else if (call.taken == Taken::dangling_link) {
+        fs::create_symlink("puudub.csv", results);
+    }
+    std::map<fs::path, std::string> expected = listing(folder);
+    if (!call.sheet.empty()) {
+        expected[from_utf8(call.results)] = call.sheet;
+    }
+    std::string arguments = call.arguments;
+    replace_all(arguments, "$M", in_quotes(marks));
+    replace_all(arguments, "$D", in_quotes(folder));
+    expect_outcome(run("$T " + arguments), call.expected);
+    EXPECT_EQ(listing(folder), expected);
+}
+
+const std::vector<FileLine> sheet_rows = {scored("1 2.5 3 4 5", "9.5"), blank(""),
+                                          faulty("6 7 8 9 10 11", faults({liigne})),
+                                          faulty("7.25", faults({murdosa, otsas}))};
+
+// What a run that writes the sheet shows: the list, then the results' name.
+Outcome sheet_written(const std::vector<FileLine>& lines, const std::string& results)
+{
+    Outcome expected = listed(lines);
+    expected.out += tulemused_failis(results);
+    return expected;
+}
+
+const std::string long_stem(245, 'h');
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetCalls, testing::Values(
+    SheetCall{"NoFile", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv", Taken::nothing, "",
+              {"", tabel_kasutus, 2}, ""},
+    SheetCall{"TwoFiles", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv", Taken::nothing, "$M $M",
+              {"", tabel_kasutus, 2}, ""},
+    SheetCall{"MissingFile", "hinded.txt", file_of(sheet_rows), "puudub-tulemused.csv", Taken::nothing,
+              "$D/puudub.txt", {"", ei_avanenud, 1}, ""},
+    SheetCall{"FaultyRows", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv", Taken::nothing, "$M",
+              sheet_written(sheet_rows, "hinded-tulemused.csv"), csv_of(sheet_rows)},
+    SheetCall{"AllScored", "hinded.txt", file_of({first, third}), "hinded-tulemused.csv", Taken::nothing, "$M",
+              sheet_written({first, third}, "hinded-tulemused.csv"), csv_of({first, third})},
+    SheetCall{"NoExtension", "hinded", file_of({first}), "hinded-tulemused.csv", Taken::nothing, "$M",
+              sheet_written({first}, "hinded-tulemused.csv"), csv_of({first})},
+    SheetCall{"TwoDots", "voor.1.txt", file_of({first}), "voor.1-tulemused.csv", Taken::nothing, "$M",
+              sheet_written({first}, "voor.1-tulemused.csv"), csv_of({first})},
+    // A marks file with a results' name gets a name of its own beside it.
+    SheetCall{"NamedLikeResults", "hinded-tulemused.csv", file_of({first}), "hinded-tulemused-tulemused.csv",
+              Taken::nothing, "$M", sheet_written({first}, "hinded-tulemused-tulemused.csv"), csv_of({first})},
+    SheetCall{"Utf16", "hinded.txt", in_utf16(file_of({first}), false), "hinded-tulemused.csv", Taken::nothing,
+              "$M", {"", utf16, 1}, ""},
+    SheetCall{"BlankLinesOnly", "hinded.txt", "\r\n \r\n", "hinded-tulemused.csv", Taken::nothing, "$M",
+              {"", ridu_ei_ole, 1}, ""},
+    // The marks file is checked first: the name's being taken is never reached.
+    SheetCall{"BlankLinesNameTaken", "hinded.txt", "\r\n \r\n", "hinded-tulemused.csv", Taken::file, "$M",
+              {"", ridu_ei_ole, 1}, ""},
+    SheetCall{"NameHoldsOtherBytes", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv", Taken::file, "$M",
+              {"", juba_olemas("hinded-tulemused.csv"), 1}, ""},
+    SheetCall{"NameIsFolder", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv", Taken::folder, "$M",
+              {"", juba_olemas("hinded-tulemused.csv"), 1}, ""},
+    // A link to nothing is something: its target is not made either.
+    SheetCall{"NameIsLinkToNothing", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv",
+              Taken::dangling_link, "$M", {"", juba_olemas("hinded-tulemused.csv"), 1}, ""},
+    SheetCall{"NameTooLong", long_stem + ".txt", file_of(sheet_rows), long_stem + "-tulemused.csv", Taken::nothing,
+              "$M", {"", ei_saanud_luua(long_stem + "-tulemused.csv"), 1}, ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+// clang-format on
+
 // A list that cannot be written is no success: on a full disk, or with
 // standard output closed, where the marks file itself would otherwise be
 // the first file the scorer opens.
@@ -438,6 +596,9 @@ TEST_F(RowScorer, ListUnwritable)
     expect_outcome(run("$S --version >/dev/full"), {"", "", 1});
     expect_outcome(score(rows, " >&-"), {"", tulemusi_ei_kirjutatud, 1});
     EXPECT_EQ(slurp(marks_file(rows)), rows);
+    // Reading stops with the list: rows that never end, from a pipe, end
+    // the run once the list cannot take them (timeout only ends a hang).
+    expect_outcome(run("yes '1 2 3 4 5' | timeout 60 $S /dev/stdin >/dev/full"), {"", tulemusi_ei_kirjutatud, 1});
 }
 
 // Memory does not grow with a line: 64 MB with no line break is one row,

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,23 @@ inline std::string slurp(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// What a folder holds, every name under it with its file's bytes,
+// "(folder)", or "(link to TARGET)" for a symbolic link, which is not
+// followed.
+inline std::map<fs::path, std::string> listing(const fs::path& folder)
+{
+    std::map<fs::path, std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::path name = fs::relative(entry.path(), folder);
+        if (entry.is_symlink()) {
+            names[name] = "(link to " + fs::read_symlink(entry.path()).string() + ")";
+        } else {
+            names[name] = entry.is_directory() ? "(folder)" : slurp(entry.path());
+        }
+    }
+    return names;
 }
 
 // The commands are made in UTF-8, in which the build names the programs, so

@@ -591,17 +591,6 @@ INSTANTIATE_TEST_SUITE_P(Ends, ScorerAlone, testing::Values(
 // POSIX build shows (rows_test); and that the results' name is used only to
 // create the file, which the POSIX build shows with strace.
 
-// What a folder holds, every name under it with its file's bytes, or
-// "(folder)".
-std::map<fs::path, std::string> listing(const fs::path& folder)
-{
-    std::map<fs::path, std::string> names;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        names[fs::relative(entry.path(), folder)] = entry.is_directory() ? "(folder)" : slurp(entry.path());
-    }
-    return names;
-}
-
 // The screen's rows of a text as the console's width of 160 breaks them:
 // each line of more characters wraps onto the next row.
 std::string wrapped(const std::string& text)
