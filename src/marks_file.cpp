@@ -273,8 +273,7 @@ Kokkuvote hinda_fail(MarksFile& file, std::ostream* list, std::ostream* sheet)
     Kokkuvote kokku;
     Line line;
     unsigned long long sheet_lines = 0;
-    const auto good = [&] { return (list == nullptr || *list) && (sheet == nullptr || *sheet); };
-    while (read_line(file, line) && good()) {
+    while (read_line(file, line) && (list == nullptr || *list) && (sheet == nullptr || *sheet)) {
         if (line.number == 1 && is_utf16(line)) {
             kokku.utf16 = true;
             break;
@@ -295,7 +294,6 @@ Kokkuvote hinda_fail(MarksFile& file, std::ostream* list, std::ostream* sheet)
             kokku.vigaste_read.push_back(rida.rea_nr);
         }
     }
-    kokku.written = good();
     return kokku;
 }
 
@@ -309,7 +307,7 @@ const char* lugemise_viga(const Kokkuvote& kokku, const std::istream& in)
     if (in.bad()) {
         return "Faili ei saanud lugeda\n";
     }
-    if (kokku.hinnatute_arv + kokku.vigaste_arv == 0 && kokku.written) {
+    if (kokku.hinnatute_arv + kokku.vigaste_arv == 0) {
         return "Failis ei ole ridu\n";
     }
     return nullptr;

@@ -115,7 +115,6 @@ struct Kokkuvote {
     unsigned long long vigaste_arv = 0;
     std::vector<unsigned long long> vigaste_read; // the first `listed_rows` of them
     bool utf16 = false;                           // its first line is UTF-16: no row was read
-    bool written = true;                          // every stream written to is good at the end
 };
 
 // Reads `file` line by line to its end and scores each row that is not
@@ -128,8 +127,8 @@ Kokkuvote hinda_fail(MarksFile& file, std::ostream* list, std::ostream* sheet);
 
 // Why a read by hinda_fail of `in` gives no results, as the row scorer says
 // it on standard error, or nullptr where it gives them: the file is UTF-16,
-// it could not be read, or it holds no row (and every stream written to is
-// good, so that a failed write is told as such by the caller).
+// it could not be read, or it holds no row (where nothing was written, so
+// no write can have failed).
 const char* lugemise_viga(const Kokkuvote& kokku, const std::istream& in);
 
 // The summary after the last row, with its line ends: "Hinnatud ridu: N",
