@@ -363,11 +363,7 @@ TEST_F(SheetBeside, WriteFailureRemovesIt)
 // middle of it, removed.
 TEST_F(SheetBeside, LargeSheet)
 {
-    std::vector<FileLine> many;
-    many.reserve(20000);
-    for (int i = 0; i < 20000; ++i) {
-        many.push_back(i % 5 == 2 ? faulty("1 2", faults({otsas})) : (i % 3 == 0 ? third : second));
-    }
+    const std::vector<FileLine> many = many_rows();
     const fs::path large = marks_file(file_of(many));
     const fs::path results = large.parent_path() / from_utf8(results_name);
     const std::string sheet = csv_of(many);

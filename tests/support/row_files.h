@@ -103,6 +103,18 @@ inline std::string csv_of(const std::vector<FileLine>& lines)
     return csv;
 }
 
+// Rows enough that their sheet is a few times the 64 KiB block it is
+// written in: scored ones, and every fifth faulty.
+inline std::vector<FileLine> many_rows()
+{
+    std::vector<FileLine> lines;
+    lines.reserve(20000);
+    for (int i = 0; i < 20000; ++i) {
+        lines.push_back(i % 5 == 2 ? faulty("1 2", faults({otsas})) : (i % 3 == 0 ? third : second));
+    }
+    return lines;
+}
+
 // ---- Files as they come: their line ends, blank lines, rows whose bytes a
 // shell would read as its own, and the bytes a scorer cannot see: byte
 // order marks and Ctrl-Z, which old editors end a file with and which files

@@ -721,11 +721,28 @@ INSTANTIATE_TEST_SUITE_P(Drops, SheetDropped, testing::Values(
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
-// A list that cannot be written once the results' file was made: the file
-// goes, removed through the handle that made it, and the marks file stays.
-class SheetUnlisted : public WindowsProgram {};
+// ---- hinda-tabel with its list in a file: a sheet larger than the block
+// its file is written in, a few times over, written whole; and a list that
+// cannot be written once the results' file was made: the file goes, removed
+// through the handle that made it, and the marks file stays.
+class SheetWithoutWindow : public WindowsProgram {};
 
-TEST_F(SheetUnlisted, RemovesTheFile)
+TEST_F(SheetWithoutWindow, LargeSheetWrittenWhole)
+{
+    const std::vector<FileLine> many = many_rows();
+    const std::string sheet = csv_of(many);
+    ASSERT_GT(sheet.size(), 3U * 65536);
+    std::ofstream(dir / "hinded.txt", std::ios::binary) << file_of(many);
+    start({.out = Stream::nul,
+           .err = Stream::file,
+           .program = wide_windows_path(TABEL_PATH),
+           .argument = (dir / "hinded.txt").wstring()});
+    EXPECT_EQ(ended(), 1U);
+    EXPECT_EQ(slurp(dir / "err"), "");
+    EXPECT_EQ(slurp(dir / "hinded-tulemused.csv"), sheet);
+}
+
+TEST_F(SheetWithoutWindow, ListUnwritableRemovesTheFile)
 {
     const fs::path folder = dir / "Hinded";
     fs::create_directory(folder);
