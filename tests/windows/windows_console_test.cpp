@@ -722,7 +722,8 @@ INSTANTIATE_TEST_SUITE_P(Drops, SheetDropped, testing::Values(
 // clang-format on
 
 // ---- hinda-tabel with its list in a file: a sheet larger than the block
-// its file is written in, a few times over, written whole; and a list that
+// its file is written in, a few times over, written whole; the name it
+// shows in the Estonian code page; and a list that
 // cannot be written once the results' file was made: the file goes, removed
 // through the handle that made it, and the marks file stays.
 class SheetWithoutWindow : public WindowsProgram {};
@@ -740,6 +741,21 @@ TEST_F(SheetWithoutWindow, LargeSheetWrittenWhole)
     EXPECT_EQ(ended(), 1U);
     EXPECT_EQ(slurp(dir / "err"), "");
     EXPECT_EQ(slurp(dir / "hinded-tulemused.csv"), sheet);
+}
+
+// Without a console, the name is written in Windows-1257, as the programs'
+// own texts are: "šokk" ("shock") with its š as the byte 0xF0, which the
+// ANSI code page would not give it.
+TEST_F(SheetWithoutWindow, NameInEstonianCodePage)
+{
+    std::ofstream(dir / from_utf8("\xC5\xA1okk.txt"), std::ios::binary) << file_of({first});
+    start({.out = Stream::file,
+           .err = Stream::file,
+           .program = wide_windows_path(TABEL_PATH),
+           .argument = (dir / from_utf8("\xC5\xA1okk.txt")).wstring()});
+    expect_outcome(
+        outcome(),
+        {rows_listed({first}) + hinnatud_ridu(1) + vigaseid_ei_ole + tulemused_failis("\xF0okk-tulemused.csv"), "", 0});
 }
 
 TEST_F(SheetWithoutWindow, ListUnwritableRemovesTheFile)
