@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -321,14 +320,11 @@ protected:
         marks = marks_file(file_of(lines));
     }
 
-    // The names in the marks file's folder after the run.
-    std::vector<fs::path> names() const
+    // The marks file's folder where a run leaves nothing: the marks file
+    // alone, holding `bytes`.
+    std::map<fs::path, std::string> only_marks(const std::string& bytes) const
     {
-        std::vector<fs::path> found;
-        std::transform(fs::directory_iterator(marks.parent_path()), fs::directory_iterator(), std::back_inserter(found),
-                       [](const fs::directory_entry& entry) { return entry.path().filename(); });
-        std::sort(found.begin(), found.end());
-        return found;
+        return {{from_utf8(marks_name), bytes}};
     }
 
     const std::vector<FileLine> lines = {first, blank(""), faulty("1 2 3 4 5 6", faults({liigne}))};
@@ -342,8 +338,9 @@ TEST_F(SheetBeside, ListThenItsName)
     Outcome expected = listed(lines);
     expected.out += tulemused_failis(results_name);
     expect_outcome(run("$T " + in_quotes(marks)), expected);
-    EXPECT_EQ(names(), (std::vector<fs::path>{from_utf8(results_name), from_utf8(marks_name)}));
-    EXPECT_EQ(slurp(marks.parent_path() / from_utf8(results_name)), csv_of(lines));
+    std::map<fs::path, std::string> expected_folder = only_marks(file_of(lines));
+    expected_folder[from_utf8(results_name)] = csv_of(lines);
+    EXPECT_EQ(listing(marks.parent_path()), expected_folder);
 }
 
 // Standard output closed, and the sheet's file over a file-size limit as on
@@ -354,7 +351,7 @@ TEST_F(SheetBeside, WriteFailureRemovesIt)
     for (const std::string& command :
          {"$T " + in_quotes(marks) + " >&-", with_file_size_limit(32, "$T " + in_quotes(marks) + " >/dev/null")}) {
         expect_outcome(run(command), {"", tulemusi_ei_kirjutatud, 1});
-        EXPECT_EQ(names(), std::vector<fs::path>{from_utf8(marks_name)}) << command;
+        EXPECT_EQ(listing(marks.parent_path()), only_marks(file_of(lines))) << command;
     }
 }
 
@@ -373,7 +370,7 @@ TEST_F(SheetBeside, LargeSheet)
     fs::remove(results);
     expect_outcome(run(with_file_size_limit(100000, "$T " + in_quotes(large) + " >/dev/null")),
                    {"", tulemusi_ei_kirjutatud, 1});
-    EXPECT_EQ(names(), std::vector<fs::path>{from_utf8(marks_name)});
+    EXPECT_EQ(listing(large.parent_path()), only_marks(file_of(many)));
 }
 
 // A marks file that is a pipe (a FIFO) is read once: it cannot be read a
@@ -395,7 +392,7 @@ TEST_F(SheetBeside, PipeCannotBeReadAgain)
 TEST_F(SheetBeside, UnwritableFolder)
 {
     expect_outcome(run("$T /dev/fd/3 3<" + in_quotes(marks)), {"", ei_saanud_luua("3-tulemused.csv"), 1});
-    EXPECT_EQ(names(), std::vector<fs::path>{from_utf8(marks_name)});
+    EXPECT_EQ(listing(marks.parent_path()), only_marks(file_of(lines)));
 }
 
 // The file is read twice, to check it and then to score it. strace fails
@@ -419,7 +416,7 @@ TEST_P(SheetRemoved, WhenTheSecondReadFails)
     expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P " + file_name +
                        " -e trace=read -e inject=read:" + GetParam().injected + ":when=3 $T " + file_name),
                    {"", GetParam().message, 1});
-    EXPECT_EQ(names(), std::vector<fs::path>{from_utf8(marks_name)});
+    EXPECT_EQ(listing(marks.parent_path()), only_marks(file_of(lines)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, SheetRemoved,
@@ -526,10 +523,6 @@ TEST_P(SheetCalls, WriteBesideNeverOver)
     expect_outcome(run("$T " + arguments), call.expected);
     EXPECT_EQ(listing(folder), expected);
 }
-
-const std::vector<FileLine> sheet_rows = {scored("1 2.5 3 4 5", "9.5"), blank(""),
-                                          faulty("6 7 8 9 10 11", faults({liigne})),
-                                          faulty("7.25", faults({murdosa, otsas}))};
 
 // What a run that writes the sheet shows: the list, then the results' name.
 Outcome sheet_written(const std::vector<FileLine>& lines, const std::string& results)

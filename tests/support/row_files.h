@@ -103,6 +103,12 @@ inline std::string csv_of(const std::vector<FileLine>& lines)
     return csv;
 }
 
+// A marks file's rows for a sheet of every kind of line: a half-point
+// result, a blank line, and two faulty rows.
+inline const std::vector<FileLine> sheet_rows = {scored("1 2.5 3 4 5", "9.5"), blank(""),
+                                                 faulty("6 7 8 9 10 11", faults({liigne})),
+                                                 faulty("7.25", faults({murdosa, otsas}))};
+
 // Rows enough that their sheet is a few times the 64 KiB block it is
 // written in: scored ones, and every fifth faulty.
 inline std::vector<FileLine> many_rows()

@@ -629,10 +629,7 @@ struct SheetDrop {
 
 class SheetDropped : public WindowsConsole, public testing::WithParamInterface<SheetDrop> {};
 
-// The marks of every drop that writes, and what comes of them.
-const std::vector<FileLine> sheet_rows = {scored("1 2.5 3 4 5", "9.5"), blank(""),
-                                          faulty("6 7 8 9 10 11", faults({liigne})),
-                                          faulty("7.25", faults({murdosa, otsas}))};
+// What every drop that writes shows of its marks (sheet_rows).
 const std::string sheet_list = on_screen(rows_listed(sheet_rows) + hinnatud_ridu(1) + vigased_read("3, 4"));
 
 TEST_P(SheetDropped, WritesBesideNeverOver)
