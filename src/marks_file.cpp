@@ -248,6 +248,9 @@ void csv_row(std::ostream& out, const Rida& rida, unsigned long long& lines_writ
         std::snprintf(tulemus.data(), tulemus.size(), "%g", static_cast<double>(rida.tulemus));
         std::replace(tulemus.begin(), tulemus.end(), '.', ',');
         csv_field(out, tulemus.data());
+        // Every row's line has the same three fields, as readers that count
+        // them want.
+        out << ';';
     }
     out << "\r\n";
     lines_written = rida.rea_nr;

@@ -98,8 +98,9 @@ void list_row(std::ostream& out, const Rida& rida);
 
 // The row's line for a spreadsheet, so that the sheet's row N is the
 // file's line N: after the `lines_written` lines so far, the blank lines
-// before the row as empty lines, then the row as "N;\"R\"", with a decimal
-// comma in the result, or "N;;\"WORDS\"", in UTF-8, each line ending CR LF.
+// before the row as empty lines, then the row as "N;\"R\";", with a decimal
+// comma in the result, or "N;;\"WORDS\"", in UTF-8: three fields on every
+// row's line, each line ending CR LF.
 // The first line written starts with a UTF-8 byte order mark, by which
 // both systems' spreadsheets tell the encoding. Blank lines after the last
 // row get no line.

@@ -24,7 +24,7 @@ Vigaseid ridu ei ole
 printf '%s' "$rows" >"$scratch/rows-linux"
 printf '%s' "${rows//$'\n'/$'\r\n'}" >"$scratch/rows-windows"
 printf '%sTulemused on failis rows-tulemused.csv\r\n' "${rows//$'\n'/$'\r\n'}" >"$scratch/sheet-windows"
-printf '\xEF\xBB\xBF1;"54"\r\n2;"9"\r\n' >"$scratch/sheet-expected"
+printf '\xEF\xBB\xBF1;"54";\r\n2;"9";\r\n' >"$scratch/sheet-expected"
 
 # wine_setup: $wine_run, the command that runs a Windows program, in a wine
 # prefix of this test's own, in its scratch directory, with its server,

@@ -75,7 +75,7 @@ inline std::string rows_listed(const std::vector<FileLine>& lines)
 
 // What `hinda --csv` writes for a file of these lines: a UTF-8 byte order
 // mark, then the file's lines up to its last row, each ending CR LF, a
-// blank one empty, a scored one "N;\"R\"" with a decimal comma, a faulty
+// blank one empty, a scored one "N;\"R\";" with a decimal comma, a faulty
 // one "N;;\"WORDS\"", its õ in UTF-8 (none of the words holds a double
 // quote).
 inline std::string csv_of(const std::vector<FileLine>& lines)
@@ -97,7 +97,7 @@ inline std::string csv_of(const std::vector<FileLine>& lines)
         csv += std::to_string(i + 1);
         csv += lines[i].faulty ? ";;\"" : ";\"";
         csv += field;
-        csv += "\"\r\n";
+        csv += lines[i].faulty ? "\"\r\n" : "\";\r\n";
         blank_lines.clear();
     }
     return csv;
