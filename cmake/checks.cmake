@@ -25,7 +25,7 @@ if(HINDED_CPPCHECK)
                      --suppress=unusedStructMember:tests/*
                      # cppcheck looks at one file at a time: the members of a header's
                      # structs are used where it is included.
-                     --suppress=unusedStructMember:src/hinne.h --suppress=unusedStructMember:src/marks_file.h
+                     --suppress=unusedStructMember:src/hinne.h --suppress=unusedStructMember:src/line_reader.h --suppress=unusedStructMember:src/rida.h
                      -I src ${sources}
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endif()

@@ -7,7 +7,9 @@
 
 #include "../tests/support/feed.h"
 #include "hinne.h"
-#include "marks_file.h"
+#include "line_reader.h"
+#include "list_form.h"
+#include "rida.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -39,10 +41,11 @@ Read read_all(const std::string& bytes, std::size_t block_size, std::size_t chun
 {
     Feed feed(bytes, chunk);
     std::istream in(&feed);
-    MarksFile file = marks_file(in, block_size);
+    LineReader file = line_reader(in, block_size);
     Read read;
     Line line;
     std::ostringstream list;
+    ListForm form(list);
     while (read_line(file, line)) {
         read.lines.push_back(line);
         if (line.number == 1 && is_utf16(line)) {
@@ -50,7 +53,7 @@ Read read_all(const std::string& bytes, std::size_t block_size, std::size_t chun
             break;
         }
         if (!is_blank_line(line)) {
-            list_row(list, hinda_rida(line));
+            form.row(hinda_rida(line));
         }
     }
     require(!in.bad(), "the stream is bad although every read succeeded");
@@ -72,25 +75,25 @@ std::vector<std::string> split(const std::string& bytes)
     return lines;
 }
 
-bool is_blank(char c)
+bool blank(char c)
 {
     return c == '\x1a' || c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // A row's entries: the line without byte order marks and blanks before its
 // first entry and blanks after its last.
-std::string entries_of(std::string line)
+std::string plain_entries(std::string line)
 {
     for (;;) {
         if (line.starts_with("\xEF\xBB\xBF")) {
             line.erase(0, 3);
-        } else if (!line.empty() && is_blank(line.front())) {
+        } else if (!line.empty() && blank(line.front())) {
             line.erase(0, 1);
         } else {
             break;
         }
     }
-    while (!line.empty() && is_blank(line.back())) {
+    while (!line.empty() && blank(line.back())) {
         line.pop_back();
     }
     return line;
@@ -114,19 +117,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t kept = std::min(split_line.size(), longest_row);
         require(line.bytes == split_line.substr(0, kept), "a line's bytes are not those of a plain split");
         const std::string_view past(split_line.data() + kept, split_line.size() - kept);
-        require(line.too_long == !std::all_of(past.begin(), past.end(), is_blank),
+        require(line.too_long == !std::all_of(past.begin(), past.end(), blank),
                 "a line is too long, or not, by other bytes than those past the limit");
-        if (refused || line.too_long || entries_of(line.bytes).empty()) {
+        if (refused || line.too_long || plain_entries(line.bytes).empty()) {
             continue;
         }
         // The row alone, scored by mark entry, as the program scores its input.
-        std::istringstream in(entries_of(line.bytes));
+        std::istringstream in(plain_entries(line.bytes));
         std::ostringstream out;
         const Hindamine alone = hinda_viis(in, out, kirjuta_teated(out));
         const bool scored = alone.seis == Seis::hinnatud && in.peek() == std::istream::traits_type::eof();
         const Rida rida = hinda_rida(line);
-        require(rida.vigane == !scored, "a row is faulty, or scored, where mark entry alone says otherwise");
-        require(rida.vigane || rida.tulemus == alone.tulemus, "a row's result is not mark entry's for it alone");
+        require(rida.tulemus.has_value() == scored,
+                "a row is faulty, or scored, where mark entry alone says otherwise");
+        require(!rida.tulemus || *rida.tulemus == alone.tulemus, "a row's result is not mark entry's for it alone");
     }
 
     // At a block of one byte, and from a stream that hands out a few bytes

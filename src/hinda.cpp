@@ -3,7 +3,11 @@
 // in the file: its result, or what is wrong with it and no result. Then the
 // summary: how many rows were scored, and which were faulty.
 
-#include "marks_file.h"
+#include "csv_form.h"
+#include "line_reader.h"
+#include "list_form.h"
+#include "messages.h"
+#include "rida.h"
 #include "system.h"
 
 #include <filesystem>
@@ -86,23 +90,23 @@ int main(int argc, char** argv)
         return end_run(1);
     }
 
-    MarksFile marks = marks_file(file, file_block_size);
+    LineReader marks = line_reader(file, file_block_size);
     if (csv) {
         // Its line ends are CR LF on every system, written as they are.
         binary_output();
     }
-    // Reading stops once the list cannot be written.
-    const Kokkuvote kokku = hinda_fail(marks, csv ? nullptr : &std::cout, csv ? &std::cout : nullptr);
+    ListForm list(std::cout);
+    CsvForm sheet(std::cout);
+    Form* const form = csv ? static_cast<Form*>(&sheet) : &list;
+    // Reading stops once the results cannot be written.
+    const Kokkuvote kokku = hinda_fail(marks, {form});
     // Standard error is tied to standard output: the rows listed so far are
     // written before any message.
     if (const char* viga = lugemise_viga(kokku, file)) {
         std::cerr << viga;
         return end_run(1);
     }
-    // A sheet's rows are the file's lines: no summary is added to them.
-    if (!csv) {
-        kokkuvote(std::cout, kokku);
-    }
+    form->end(kokku);
     std::cout << std::flush;
     if (!std::cout) {
         std::cerr << kirjutamise_viga;

@@ -1,5 +1,7 @@
 #include "hinne.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <istream>
 #include <limits>
@@ -111,6 +113,16 @@ Hindamine hinda_viis(std::istream& in, std::ostream& kysimused, const Teatamine&
         }
     }
     return {Seis::hinnatud, summa - parim - halvim};
+}
+
+std::string tulemuse_tekst(float tulemus)
+{
+    // As `std::cout << tulemus` writes it (printf's %g), without a stream
+    // for each result.
+    std::array<char, 32> tekst{};
+    const std::to_chars_result kirjutatud =
+        std::to_chars(tekst.data(), tekst.data() + tekst.size(), tulemus, std::chars_format::general, 6);
+    return {tekst.data(), kirjutatud.ptr};
 }
 
 const char* pohjus(Seis seis)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 // Why an entry was rejected, one kind for each message.
 enum class Teade { arv, vahemik, murdosa };
@@ -44,6 +45,11 @@ struct Hindamine {
 // sum of the five less the highest and the lowest. Whatever follows the
 // fifth mark is left unread in `in`.
 Hindamine hinda_viis(std::istream& in, std::ostream& kysimused, const Teatamine& teata);
+
+// A result as every place that shows one writes it: the standard default
+// floating-point form, six significant digits with no trailing zeros and
+// a point for a half (54, 49.5).
+std::string tulemuse_tekst(float tulemus);
 
 // Why five marks got no result, as both programs say it (without a line
 // end); for `Seis::hinnatud`, an empty text.

@@ -19,7 +19,7 @@ int main()
         return end_run(1);
     }
 
-    std::cout << hindamine.tulemus << '\n' << std::flush;
+    std::cout << tulemuse_tekst(hindamine.tulemus) << '\n' << std::flush;
     if (!std::cout) {
         std::cerr << "Tulemust ei saanud kirjutada\n";
         return end_run(1);

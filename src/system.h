@@ -3,12 +3,14 @@
 
 // What a run needs of the system it runs on: on Windows the console (its code
 // page, its window) and files read as they are; on POSIX little beyond what
-// the standard streams do; on both, a file made only where nothing is. system_windows.cpp and system_posix.cpp each
-// give all of it; the build takes the one for its platform.
+// the standard streams do; on both, a file made only where nothing is.
+// system_windows.cpp and system_posix.cpp each give all of it; the build
+// takes the one for its platform.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <streambuf>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,24 +37,50 @@ void binary_output();
 std::vector<std::filesystem::path> named_files(int argc, char** argv);
 
 // What came of creating a file.
-enum class NewFile {
+enum class Creation {
     created,
     exists,  // something of that name is there already: a file, a folder
     refused, // nothing is there, and the system made nothing
 };
 
+// A file create_new_file made: written, then kept or dropped. It is written
+// through what its creation opened, never by its name again; a file that is
+// not kept is dropped when this ends.
+class NewFile {
+public:
+    struct Made; // what the system's creation opened
+    explicit NewFile(std::unique_ptr<Made> made);
+    NewFile(NewFile&& other) noexcept;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    NewFile& operator=(NewFile&&) = delete;
+    ~NewFile();
+
+    // Writes all `size` bytes, in as many writes as the system takes. False
+    // where one fails, and once the file is kept or dropped.
+    bool write(const char* bytes, std::size_t size);
+
+    // Keeps the file under its name with all that was written to it. True
+    // only where the system took all of it: on POSIX the close succeeded; on
+    // Windows the bytes were flushed to the file (FlushFileBuffers), after
+    // which the close loses nothing. Otherwise the file is dropped.
+    bool keep();
+
+    // Removes the file made, and only it: on Windows through its handle, marked
+    // to go as it closes; on POSIX by its name while the name is still this
+    // file (its device and inode), so that a file put in its place is left
+    // alone.
+    void drop();
+
+private:
+    std::unique_ptr<Made> made_;
+};
+
 // Creates the file `path`, empty, only where nothing of its name is, in one
 // step with the check (CREATE_NEW on Windows, O_CREAT with O_EXCL on POSIX),
-// so that nothing is ever written over. Where `outcome` is `created`, the
-// stream buffer returned writes to that very file, through what its creation
-// opened and never by its name, and removes it when it is destroyed unless
-// it was kept; otherwise it is null.
-std::unique_ptr<std::streambuf> create_new_file(const std::filesystem::path& path, NewFile& outcome);
-
-// Keeps the file that `file` (from create_new_file) writes, with all that
-// was written to it, and closes it. False where the system did not take all
-// of it: then the file is removed.
-bool keep_new_file(std::unique_ptr<std::streambuf> file);
+// so that nothing is ever written over. The file where `outcome` is
+// `created`, else none.
+std::optional<NewFile> create_new_file(const std::filesystem::path& path, Creation& outcome);
 
 // `path` as the bytes that show it where the run writes: on Windows in the
 // console's output code page when standard output is a console (1257 from

@@ -36,105 +36,89 @@ std::vector<std::filesystem::path> named_files(int argc, char** argv)
     return {argv + (argc > 0 ? 1 : 0), argv + argc};
 }
 
+// What the creation of a new file opened: its descriptor, open until the
+// file is kept or dropped (then -1), and what the name must still be for
+// the name to be removed.
+struct NewFile::Made {
+    int file;
+    std::filesystem::path path;
+    dev_t device;
+    ino_t inode;
+};
+
 namespace {
 
-// A file create_new_file made, written through the descriptor its creation
-// opened. POSIX can remove a file by its name alone: the name is removed
-// only while it is still this file (its device and inode), so that a file
-// put in its place since is left alone.
-class NewFileBuffer : public std::streambuf {
-public:
-    NewFileBuffer(int file, std::filesystem::path path, const struct stat& made)
-        : file_(file), path_(std::move(path)), device_(made.st_dev), inode_(made.st_ino), block_(65536)
-    {
-        setp(block_.data(), block_.data() + block_.size());
+// POSIX removes a file by its name alone: the name is removed only while it
+// is still the file made.
+void remove_if_made(const NewFile::Made& made)
+{
+    struct stat there {};
+    if (lstat(made.path.c_str(), &there) == 0 && there.st_dev == made.device && there.st_ino == made.inode) {
+        unlink(made.path.c_str());
     }
-    NewFileBuffer(const NewFileBuffer&) = delete;
-    NewFileBuffer& operator=(const NewFileBuffer&) = delete;
-
-    ~NewFileBuffer() override
-    {
-        if (file_ >= 0) {
-            close(file_);
-            remove_made();
-        }
-    }
-
-    bool keep()
-    {
-        const bool written = sync() == 0;
-        const bool closed = close(file_) == 0;
-        file_ = -1;
-        if (!written || !closed) {
-            remove_made();
-        }
-        return written && closed;
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (sync() != 0) {
-            return traits_type::eof();
-        }
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
-    }
-
-    // Writes what the block holds; a write that takes part of it is
-    // followed by one for the rest.
-    int sync() override
-    {
-        for (const char* at = pbase(); at < pptr();) {
-            const ssize_t wrote = write(file_, at, static_cast<std::size_t>(pptr() - at));
-            if (wrote <= 0) {
-                return -1;
-            }
-            at += wrote;
-        }
-        setp(block_.data(), block_.data() + block_.size());
-        return 0;
-    }
-
-private:
-    void remove_made()
-    {
-        struct stat there {};
-        if (lstat(path_.c_str(), &there) == 0 && there.st_dev == device_ && there.st_ino == inode_) {
-            unlink(path_.c_str());
-        }
-    }
-
-    int file_;
-    std::filesystem::path path_;
-    dev_t device_;
-    ino_t inode_;
-    std::vector<char> block_;
-};
+}
 
 } // namespace
 
-std::unique_ptr<std::streambuf> create_new_file(const std::filesystem::path& path, NewFile& outcome)
+NewFile::NewFile(std::unique_ptr<Made> made) : made_(std::move(made)) {}
+
+NewFile::NewFile(NewFile&& other) noexcept = default;
+
+NewFile::~NewFile()
+{
+    drop();
+}
+
+bool NewFile::write(const char* bytes, std::size_t size)
+{
+    if (!made_ || made_->file < 0) {
+        return false;
+    }
+    // A write that takes part of them is followed by one for the rest.
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t wrote = ::write(made_->file, bytes + at, size - at);
+        if (wrote <= 0) {
+            return false;
+        }
+        at += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+bool NewFile::keep()
+{
+    if (!made_ || made_->file < 0) {
+        return false;
+    }
+    const int file = std::exchange(made_->file, -1);
+    if (close(file) != 0) {
+        remove_if_made(*made_);
+        return false;
+    }
+    made_.reset();
+    return true;
+}
+
+void NewFile::drop()
+{
+    if (made_ && made_->file >= 0) {
+        close(std::exchange(made_->file, -1));
+        remove_if_made(*made_);
+    }
+}
+
+std::optional<NewFile> create_new_file(const std::filesystem::path& path, Creation& outcome)
 {
     // Read and write for everyone the umask lets, as any file a program creates.
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file < 0) {
-        outcome = errno == EEXIST ? NewFile::exists : NewFile::refused;
-        return nullptr;
+        outcome = errno == EEXIST ? Creation::exists : Creation::refused;
+        return std::nullopt;
     }
     struct stat made {};
     fstat(file, &made);
-    outcome = NewFile::created;
-    return std::make_unique<NewFileBuffer>(file, path, made);
-}
-
-bool keep_new_file(std::unique_ptr<std::streambuf> file)
-{
-    // Every buffer given here is one create_new_file made.
-    return static_cast<NewFileBuffer&>(*file).keep();
+    outcome = Creation::created;
+    return NewFile(std::make_unique<NewFile::Made>(NewFile::Made{file, path, made.st_dev, made.st_ino}));
 }
 
 std::string shown_path(const std::filesystem::path& path)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
+#include <utility>
 #include <vector>
 
 #ifndef NOMINMAX
@@ -201,109 +202,83 @@ std::vector<std::filesystem::path> named_files(int /*argc*/, char** /*argv*/)
     return {arguments + 1, arguments + count};
 }
 
-namespace {
-
-// A file create_new_file made, written through the handle its creation
-// opened. The handle shares the file with no one, so nothing can open,
-// rename or remove it meanwhile, and it is removed through that handle:
-// the very file made, whatever its name may be.
-class NewFileBuffer : public std::streambuf {
-public:
-    explicit NewFileBuffer(HANDLE file) : file_(file), block_(65536)
-    {
-        setp(block_.data(), block_.data() + block_.size());
-    }
-    NewFileBuffer(const NewFileBuffer&) = delete;
-    NewFileBuffer& operator=(const NewFileBuffer&) = delete;
-
-    ~NewFileBuffer() override
-    {
-        if (file_ != INVALID_HANDLE_VALUE) {
-            remove_made();
-        }
-    }
-
-    bool keep()
-    {
-        if (sync() != 0) {
-            remove_made();
-            return false;
-        }
-        // Everything is written. Where the close fails, the handle is
-        // gone, and the file stays.
-        const bool closed = CloseHandle(file_) != 0;
-        file_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (sync() != 0) {
-            return traits_type::eof();
-        }
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
-    }
-
-    // Writes what the block holds; a write that takes part of it is
-    // followed by one for the rest.
-    int sync() override
-    {
-        for (const char* at = pbase(); at < pptr();) {
-            DWORD wrote = 0;
-            if (!WriteFile(file_, at, static_cast<DWORD>(pptr() - at), &wrote, nullptr) || wrote == 0) {
-                return -1;
-            }
-            at += wrote;
-        }
-        setp(block_.data(), block_.data() + block_.size());
-        return 0;
-    }
-
-private:
-    // Marked to go when its handle closes, then closed.
-    void remove_made()
-    {
-        FILE_DISPOSITION_INFO remove{};
-        remove.DeleteFile = TRUE;
-        SetFileInformationByHandle(file_, FileDispositionInfo, &remove, sizeof remove);
-        CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
-
-    HANDLE file_;
-    std::vector<char> block_;
+// What the creation of a new file opened: its handle, which shares the file
+// with no one, so that nothing can open, rename or remove it meanwhile;
+// INVALID_HANDLE_VALUE once the file is kept or dropped.
+struct NewFile::Made {
+    HANDLE file;
 };
 
-} // namespace
+NewFile::NewFile(std::unique_ptr<Made> made) : made_(std::move(made)) {}
 
-std::unique_ptr<std::streambuf> create_new_file(const std::filesystem::path& path, NewFile& outcome)
+NewFile::NewFile(NewFile&& other) noexcept = default;
+
+NewFile::~NewFile()
+{
+    drop();
+}
+
+bool NewFile::write(const char* bytes, std::size_t size)
+{
+    if (!made_ || made_->file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    // A write that takes part of them is followed by one for the rest.
+    for (std::size_t at = 0; at < size;) {
+        DWORD wrote = 0;
+        const auto part = static_cast<DWORD>(std::min<std::size_t>(size - at, 1U << 30U));
+        if (!WriteFile(made_->file, bytes + at, part, &wrote, nullptr) || wrote == 0) {
+            return false;
+        }
+        at += wrote;
+    }
+    return true;
+}
+
+bool NewFile::keep()
+{
+    if (!made_ || made_->file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    // Once flushed, the file holds everything, whatever the close does.
+    if (!FlushFileBuffers(made_->file)) {
+        drop();
+        return false;
+    }
+    CloseHandle(std::exchange(made_->file, INVALID_HANDLE_VALUE));
+    made_.reset();
+    return true;
+}
+
+void NewFile::drop()
+{
+    if (made_ && made_->file != INVALID_HANDLE_VALUE) {
+        // Marked to go when its handle closes: the very file made, whatever
+        // its name may be by now.
+        FILE_DISPOSITION_INFO remove{};
+        remove.DeleteFile = TRUE;
+        SetFileInformationByHandle(made_->file, FileDispositionInfo, &remove, sizeof remove);
+        CloseHandle(std::exchange(made_->file, INVALID_HANDLE_VALUE));
+    }
+}
+
+std::optional<NewFile> create_new_file(const std::filesystem::path& path, Creation& outcome)
 {
     // DELETE, so that the file can be removed through its handle.
     const HANDLE file =
         CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-        outcome = NewFile::created;
-        return std::make_unique<NewFileBuffer>(file);
+        outcome = Creation::created;
+        return NewFile(std::make_unique<NewFile::Made>(NewFile::Made{file}));
     }
     // A folder of the name may be refused as access denied rather than as
     // existing: whatever is there, something is.
     const DWORD error = GetLastError();
     outcome = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
                       GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES
-                  ? NewFile::exists
-                  : NewFile::refused;
-    return nullptr;
-}
-
-bool keep_new_file(std::unique_ptr<std::streambuf> file)
-{
-    // Every buffer given here is one create_new_file made.
-    return static_cast<NewFileBuffer&>(*file).keep();
+                  ? Creation::exists
+                  : Creation::refused;
+    return std::nullopt;
 }
 
 std::string shown_path(const std::filesystem::path& path)

@@ -10,16 +10,20 @@
 // results are held in memory. Whatever fails after the file was created
 // removes it.
 
-#include "marks_file.h"
+#include "csv_form.h"
+#include "line_reader.h"
+#include "list_form.h"
+#include "messages.h"
+#include "rida.h"
 #include "system.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
+#include <optional>
 #include <ostream>
+#include <streambuf>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +40,41 @@ std::filesystem::path results_path(const std::filesystem::path& marks)
     name += "-tulemused.csv";
     return std::filesystem::path(marks).replace_filename(name);
 }
+
+// The sheet's stream into the new file, a block at a time.
+class NewFileBuffer : public std::streambuf {
+public:
+    explicit NewFileBuffer(NewFile& file) : file_(file), block_(65536)
+    {
+        setp(block_.data(), block_.data() + block_.size());
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (sync() != 0) {
+            return traits_type::eof();
+        }
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override
+    {
+        if (!file_.write(pbase(), static_cast<std::size_t>(pptr() - pbase()))) {
+            return -1;
+        }
+        setp(block_.data(), block_.data() + block_.size());
+        return 0;
+    }
+
+private:
+    NewFile& file_;
+    std::vector<char> block_;
+};
 
 } // namespace
 
@@ -56,27 +95,28 @@ int main(int argc, char** argv)
     }
 
     // The check: the whole file read, nothing written.
-    MarksFile checked = marks_file(file, file_block_size);
-    if (const char* viga = lugemise_viga(hinda_fail(checked, nullptr, nullptr), file)) {
+    LineReader checked = line_reader(file, file_block_size);
+    if (const char* viga = lugemise_viga(hinda_fail(checked, {}), file)) {
         std::cerr << viga;
         return end_run(1);
     }
 
     const std::filesystem::path results = results_path(files.front());
     const std::string name = shown_path(results.filename());
-    NewFile outcome = NewFile::refused;
-    std::unique_ptr<std::streambuf> created = create_new_file(results, outcome);
+    Creation outcome = Creation::refused;
+    std::optional<NewFile> created = create_new_file(results, outcome);
     switch (outcome) {
-    case NewFile::exists:
+    case Creation::exists:
         std::cerr << "Tulemusi ei kirjutatud: fail " << name << " on juba olemas\n";
         return end_run(1);
-    case NewFile::refused:
+    case Creation::refused:
         std::cerr << "Tulemusi ei kirjutatud: faili " << name << " ei saanud luua\n";
         return end_run(1);
-    case NewFile::created:
+    case Creation::created:
         break;
     }
-    std::ostream sheet(created.get());
+    NewFileBuffer into_file(*created);
+    std::ostream sheet(&into_file);
 
     // The scoring, from the start again. Whatever fails from here on leaves
     // the created file to be removed.
@@ -85,21 +125,24 @@ int main(int argc, char** argv)
     if (!file.seekg(0)) {
         file.setstate(std::ios::badbit);
     }
-    MarksFile marks = marks_file(file, file_block_size);
-    const Kokkuvote kokku = hinda_fail(marks, &std::cout, &sheet);
+    LineReader marks = line_reader(file, file_block_size);
+    ListForm list(std::cout);
+    CsvForm csv(sheet);
+    const Kokkuvote kokku = hinda_fail(marks, {&list, &csv});
     const char* viga = lugemise_viga(kokku, file);
     if (viga == nullptr && sheet.flush()) {
-        kokkuvote(std::cout, kokku);
+        list.end(kokku);
+        csv.end(kokku);
         std::cout << "Tulemused on failis " << name << '\n' << std::flush;
         // The window has said where the results are: only then are they kept.
-        if (!std::cout || !keep_new_file(std::move(created))) {
+        if (!std::cout || !created->keep()) {
             viga = kirjutamise_viga;
         }
     } else if (viga == nullptr) {
         viga = kirjutamise_viga;
     }
     if (viga != nullptr) {
-        created.reset();
+        created->drop();
         std::cerr << viga;
         return end_run(1);
     }

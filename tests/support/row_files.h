@@ -3,7 +3,7 @@
 
 // Marks files and what the row scorer lists for each of their lines: the
 // tables that the built scorer runs on (rows_test.cpp) and that its reading
-// runs on in-process, at every block size that matters (marks_file_test.cpp).
+// runs on in-process, at every block size that matters (line_reader_test.cpp).
 
 #include "texts.h"
 

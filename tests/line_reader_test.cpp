@@ -4,7 +4,9 @@
 // order mark, at the length limit, across a Ctrl-Z), and from streams that
 // hand out a few bytes at a time or fail after some of them.
 
-#include "marks_file.h"
+#include "line_reader.h"
+#include "list_form.h"
+#include "rida.h"
 #include "support/feed.h"
 #include "support/row_files.h"
 
@@ -23,15 +25,16 @@ namespace {
 // time, as its run reads them; a first line in UTF-16 lists "UTF-16" alone.
 std::string list_of(std::istream& in, std::size_t block_size)
 {
-    MarksFile file = marks_file(in, block_size);
+    LineReader file = line_reader(in, block_size);
     Line line;
     std::ostringstream list;
+    ListForm form(list);
     while (read_line(file, line)) {
         if (line.number == 1 && is_utf16(line)) {
             return "UTF-16\n";
         }
         if (!is_blank_line(line)) {
-            list_row(list, hinda_rida(line));
+            form.row(hinda_rida(line));
         }
     }
     return list.str();
@@ -82,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FaultyRowBlocks,
                          });
 
 // A block of no bytes is read as one of one byte.
-TEST(MarksFile, BlockOfNoBytesIsOne)
+TEST(LineReader, BlockOfNoBytesIsOne)
 {
     const std::vector<FileLine> lines = {first, faulty("1 2 3", faults({otsas}))};
     EXPECT_EQ(list_of(file_of(lines), 0), rows_listed(lines));
@@ -90,7 +93,7 @@ TEST(MarksFile, BlockOfNoBytesIsOne)
 
 // A stream that hands out a few bytes at a time, as a pipe does, whatever
 // the block: the same rows.
-TEST(MarksFile, StreamInPiecesListsTheSameRows)
+TEST(LineReader, StreamInPiecesListsTheSameRows)
 {
     const std::vector<FileLine> lines = {first, blank(" "), faulty("1 2 3", faults({otsas})), third};
     for (const std::size_t chunk : {1U, 2U, 5U}) {
