@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -36,11 +37,13 @@
 #include <iostream>
 #include <locale>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -79,16 +82,62 @@ struct Ran {
     std::string err;
 };
 
+// The bytes of a process's file in /proc, read with read(2) and not through
+// a stream, or nothing when the process has gone. A process may end at any
+// moment between the listing of /proc and the end of the read: its files
+// are then gone (ENOENT), or one already open gives ESRCH on read, which a
+// stream's buffer throws as an exception.
+std::optional<std::string> from_proc(const std::string& path)
+{
+    const auto gone = [&path](int error) {
+        if (error != ENOENT && error != ESRCH) {
+            ADD_FAILURE() << path << ": " << std::strerror(error);
+        }
+        return std::nullopt;
+    };
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return gone(errno);
+    }
+    std::string bytes;
+    std::array<char, 4096> block{};
+    ssize_t got = 0;
+    do {
+        got = read(fd, block.data(), block.size());
+        if (got > 0) {
+            bytes.append(block.data(), static_cast<std::size_t>(got));
+        }
+    } while (got > 0 || (got < 0 && errno == EINTR));
+    const int error = errno;
+    close(fd);
+    if (got < 0) {
+        return gone(error);
+    }
+    return bytes;
+}
+
+// What /proc/PID/FILE holds for each process that is there, by its number.
+std::map<pid_t, std::string> from_each_process(const std::string& file)
+{
+    std::map<pid_t, std::string> found;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        if (std::optional<std::string> bytes = from_proc((entry.path() / file).string())) {
+            found[static_cast<pid_t>(std::stol(name))] = std::move(*bytes);
+        }
+    }
+    return found;
+}
+
 // Whether a process of the process group `group` is there, a zombie too.
 bool in_group(pid_t group)
 {
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-        if (entry.path().filename().string().find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
+    for (const auto& [pid, stat] : from_each_process("stat")) {
         // /proc/PID/stat: "PID (NAME) STATE PARENT GROUP ...", NAME any bytes.
-        const std::string stat = slurp(entry.path() / "stat");
         const std::size_t name_end = stat.rfind(')');
         if (name_end == std::string::npos) {
             continue;
@@ -176,15 +225,9 @@ Ran run_program(const std::vector<std::string>& command, const std::vector<std::
 std::vector<pid_t> processes_with(const std::string& text)
 {
     std::vector<pid_t> found;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::string line = slurp(entry.path() / "cmdline");
+    for (const auto& [pid, line] : from_each_process("cmdline")) {
         if (line.find(text) != std::string::npos) {
-            found.push_back(static_cast<pid_t>(std::stol(name)));
+            found.push_back(pid);
         }
     }
     return found;
