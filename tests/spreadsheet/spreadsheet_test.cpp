@@ -9,7 +9,11 @@
 // text, õ whole; A1 is the number 1, which a byte order mark left in the
 // cell would make text. The README's advice for a sheet in English is tried
 // too: half-point results are text there, and numbers with Estonian as the
-// import's locale (the dialog's field "Locale").
+// import's locale (the dialog's field "Locale"). So is its sum, typed where
+// it says, which LibreOffice computes: the list's total, and the circular
+// reference, the double count and the text of "Format quoted field as text"
+// that it warns of. The same file read by Python's csv module has three
+// fields on every row's line.
 //
 // LibreOffice runs headless with a profile, a home, a temporary folder and a
 // locale of the test's own, all in the test's scratch folder, in a folder
@@ -55,12 +59,13 @@ namespace {
 
 // The import's filter and its first-use options, which the text import
 // dialog shows on its first use; the sixth is the dialog's "Locale", as a
-// language number, 0 for the system's.
+// language number, 0 for the system's, and the seventh its box "Format
+// quoted field as text", which a scorer may have left ticked.
 const std::string csv_filter = "Text - txt - csv (StarCalc)";
 
-std::string first_use_options(const std::string& locale = "0")
+std::string first_use_options(const std::string& locale = "0", bool quoted_field_as_text = false)
 {
-    return "44/59/9,34,SYSTEM,1,," + locale + ",false,false";
+    return "44/59/9,34,SYSTEM,1,," + locale + "," + (quoted_field_as_text ? "true" : "false") + ",false";
 }
 
 // Estonian's language number, as the import's locale field takes it.
@@ -575,6 +580,15 @@ protected:
         return file;
     }
 
+    // The judges' file below, the row scorer's list of it by line, and its
+    // results for a sheet; the locale et_EE.UTF-8 made.
+    struct Scored {
+        Outcome list;
+        std::map<long long, std::string> listed;
+        fs::path csv;
+    };
+    Scored judges_csv() const;
+
     fs::path work;
     std::string profile;
 };
@@ -608,13 +622,30 @@ const std::vector<std::string> judges_file = {
     "",
 };
 
-TEST_F(Spreadsheet, EveryResultANumberInTheRowOfItsLine)
+Spreadsheet::Scored Spreadsheet::judges_csv() const
 {
     const fs::path marks = marks_file(judges_file);
-    const Outcome list = run("$S " + in_quotes(marks));
-    const std::map<long long, std::string> listed = list_by_line(list.out);
-    const fs::path csv = csv_of(marks, list.status);
+    Scored scored;
+    scored.list = run("$S " + in_quotes(marks));
+    scored.listed = list_by_line(scored.list.out);
+    scored.csv = csv_of(marks, scored.list.status);
     make_locale("et_EE");
+    return scored;
+}
+
+// The list's results added up.
+double total(const std::map<long long, std::string>& listed)
+{
+    double sum = 0;
+    for (const auto& [n, words] : listed) {
+        sum += is_result(words) ? number(words) : 0;
+    }
+    return sum;
+}
+
+TEST_F(Spreadsheet, EveryResultANumberInTheRowOfItsLine)
+{
+    const auto [list, listed, csv] = judges_csv();
     ASSERT_FALSE(HasFailure());
     const Sheet sheet = open_in_calc(csv, "et_EE", first_use_options());
     ASSERT_FALSE(sheet.empty()) << "the sheet is empty";
@@ -707,5 +738,157 @@ TEST_F(Spreadsheet, InEnglishHalfPointsNeedEstonianAsTheImportsLocale)
         EXPECT_EQ(number(in_estonian.at(n)[1].value), number(listed.at(n)));
     }
 }
+
+// Python's csv module, as a script reads the file (with the encoding
+// "utf-8-sig", which takes the byte order mark off, and strict quoting):
+// three fields on every row's line, the result with its decimal comma in
+// the second and the words of a faulty row in the third, whole; no fields
+// on a blank line. The script writes each line's fields after their count,
+// separated by tabs, which no field holds.
+TEST_F(Spreadsheet, PythonsCsvModuleReadsThreeFieldsOnEveryRowsLine)
+{
+    const auto [list, listed, csv] = judges_csv();
+    ASSERT_FALSE(HasFailure());
+    const std::string script = "import csv, sys\n"
+                               "with open(sys.argv[1], newline='', encoding='utf-8-sig') as file:\n"
+                               "    for row in csv.reader(file, delimiter=';', strict=True):\n"
+                               "        print(len(row), *row, sep='\\t')\n";
+    const Ran read = run_program({HINDED_PYTHON, "-I", "-X", "utf8", "-c", script, csv.string()},
+                                 {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"}, work, "python", patience_seconds);
+    ASSERT_TRUE(read.ended && read.status == 0) << read.out << read.err;
+
+    std::string expected;
+    const long long last_row = listed.rbegin()->first;
+    for (long long n = 1; n <= last_row; ++n) {
+        if (!listed.contains(n)) {
+            expected += "0\n";
+            continue;
+        }
+        const std::string& words = listed.at(n);
+        std::string result = words;
+        std::replace(result.begin(), result.end(), '.', ',');
+        expected +=
+            "3\t" + std::to_string(n) + "\t" + (is_result(words) ? result + "\t" : "\t" + on_screen(words)) + "\n";
+    }
+    EXPECT_EQ(read.out, expected);
+    EXPECT_EQ(read.err, "");
+    // What this file is for: half-point results, blank lines, and a faulty
+    // row's words with õ and the separator "; ".
+    EXPECT_NE(expected.find(",5\t"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("\n0\n"), std::string::npos) << expected;
+    EXPECT_NE(expected.find(on_screen(faults({murdosa, otsas}))), std::string::npos) << expected;
+}
+
+// ---- The sum, typed as the README says: a formula in a cell of the sheet
+// as the import leaves it. The formula goes into its cell in a copy of the
+// file, where the import evaluates it as if it were typed there, and
+// LibreOffice computes it with the rest of the sheet.
+
+// A formula in the cell of column `column` (0 for A) in row `row`.
+struct Typed {
+    int column;
+    long long row;
+    std::string formula;
+};
+
+// The file's bytes with these formulas in their cells, each a field of its
+// line after those already there, unquoted, as a quoted field may be taken
+// for text; so a formula holds none of the separators.
+std::string with_typed(const std::string& csv, const std::vector<Typed>& typed)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < csv.size();) {
+        const std::size_t end = csv.find("\r\n", at);
+        lines.push_back(csv.substr(at, end - at));
+        at = end == std::string::npos ? csv.size() : end + 2;
+    }
+    for (const Typed& cell : typed) {
+        if (lines.size() < static_cast<std::size_t>(cell.row)) {
+            lines.resize(static_cast<std::size_t>(cell.row));
+        }
+        std::string& line = lines[static_cast<std::size_t>(cell.row - 1)];
+        int fields = line.empty() ? 0 : 1;
+        bool quoted = false;
+        for (const char c : line) {
+            quoted = c == '"' ? !quoted : quoted;
+            fields += c == ';' && !quoted ? 1 : 0;
+        }
+        EXPECT_LE(fields, cell.column) << "row " << cell.row << " already has a field in that column: " << line;
+        EXPECT_EQ(cell.formula.find_first_of(",;\t\""), std::string::npos) << cell.formula;
+        line += std::string(static_cast<std::size_t>(cell.column - fields + (fields > 0 ? 1 : 0)), ';') + cell.formula;
+    }
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+// A way of typing a sum, with the import's box "Format quoted field as text"
+// ticked or not, and what the last cell typed then shows: the list's total
+// so many times, or LibreOffice's error for a circular reference. In the
+// cells' formulas, LAST stands for the marks file's last line and BELOW for
+// the row one below the next.
+struct SumCase {
+    const char* name;
+    std::vector<Typed> typed;
+    bool quoted_field_as_text;
+    double times_the_total;
+    bool circular;
+};
+
+constexpr int column_B = 1;
+constexpr int column_D = 3;
+constexpr long long below = -1; // the row two below the marks file's last line
+
+const SumCase sum_cases[] = {
+    // The README's: over the rows alone, below them; or the whole of column
+    // B outside it.
+    {"BelowTheRows", {{column_B, below, "=SUM(B1:BLAST)"}}, false, 1, false},
+    {"WholeColumnBInD1", {{column_D, 1, "=SUM(B:B)"}}, false, 1, false},
+    // What the README warns of.
+    {"WholeColumnBInColumnB", {{column_B, below, "=SUM(B:B)"}}, false, 0, true},
+    {"WholeColumnBBesideASumInB", {{column_B, below, "=SUM(B1:BLAST)"}, {column_D, 1, "=SUM(B:B)"}}, false, 2, false},
+    {"QuotedFieldAsText", {{column_B, below, "=SUM(B1:BLAST)"}}, true, 0, false},
+};
+
+void PrintTo(const SumCase& sum, std::ostream* out)
+{
+    *out << sum.name;
+}
+
+class SpreadsheetSum : public Spreadsheet, public testing::WithParamInterface<SumCase> {};
+
+TEST_P(SpreadsheetSum, AsTheReadmeSays)
+{
+    const SumCase& sum = GetParam();
+    const auto [list, listed, csv] = judges_csv();
+    ASSERT_FALSE(HasFailure());
+    const auto last_line = static_cast<long long>(judges_file.size());
+    std::vector<Typed> typed = sum.typed;
+    for (Typed& cell : typed) {
+        cell.row = cell.row == below ? last_line + 2 : cell.row;
+        replace_all(cell.formula, "LAST", std::to_string(last_line));
+    }
+    const fs::path summed = work / "summa.csv";
+    std::ofstream(summed, std::ios::binary) << with_typed(slurp(csv), typed);
+    ASSERT_FALSE(HasFailure());
+
+    const Sheet sheet = open_in_calc(summed, "et_EE", first_use_options("0", sum.quoted_field_as_text));
+    const Typed& last = typed.back();
+    ASSERT_TRUE(sheet.contains(last.row) && sheet.at(last.row).size() > static_cast<std::size_t>(last.column))
+        << "the sum's cell in row " << last.row << " is empty";
+    const Cell& cell = sheet.at(last.row)[static_cast<std::size_t>(last.column)];
+    if (sum.circular) {
+        EXPECT_EQ(cell.text, "Err:522") << describe(cell);
+    } else {
+        EXPECT_EQ(cell.type, "float") << describe(cell);
+        EXPECT_EQ(number(cell.value), sum.times_the_total * total(listed)) << describe(cell);
+    }
+    EXPECT_GT(total(listed), 0) << list.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sums, SpreadsheetSum, testing::ValuesIn(sum_cases),
+                         [](const testing::TestParamInfo<SumCase>& param) { return std::string(param.param.name); });
 
 } // namespace
