@@ -826,9 +826,8 @@ std::string with_typed(const std::string& csv, const std::vector<Typed>& typed)
 
 // A way of typing a sum, with the import's box "Format quoted field as text"
 // ticked or not, and what the last cell typed then shows: the list's total
-// so many times, or LibreOffice's error for a circular reference. In the
-// cells' formulas, LAST stands for the marks file's last line and BELOW for
-// the row one below the next.
+// so many times, or LibreOffice's error for a circular reference. LAST in a
+// formula stands for the marks file's last line.
 struct SumCase {
     const char* name;
     std::vector<Typed> typed;
