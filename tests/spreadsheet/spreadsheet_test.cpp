@@ -757,6 +757,7 @@ TEST_F(Spreadsheet, PythonsCsvModuleReadsThreeFieldsOnEveryRowsLine)
                                  {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"}, work, "python", patience_seconds);
     ASSERT_TRUE(read.ended && read.status == 0) << read.out << read.err;
 
+    ASSERT_FALSE(listed.empty()) << list.out;
     std::string expected;
     const long long last_row = listed.rbegin()->first;
     for (long long n = 1; n <= last_row; ++n) {
