@@ -68,6 +68,7 @@ int main(int argc, char** argv)
 {
     std::ios_base::sync_with_stdio(false);
     start_run();
+    keep_standard_streams();
     std::vector<std::filesystem::path> files;
     bool csv = false;
     switch (loe_kutse(named_files(argc, argv), files, csv)) {
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
     const Kokkuvote kokku = hinda_fail(marks, {form});
     // Standard error is tied to standard output: the rows listed so far are
     // written before any message.
-    if (const char* viga = lugemise_viga(kokku, file)) {
+    if (const char* viga = lugemise_viga(kokku, file, form->failed())) {
         std::cerr << viga;
         return end_run(1);
     }

@@ -8,10 +8,13 @@
 
 #include <istream>
 
+// The results could not be written.
+constexpr const char* kirjutamise_viga = "Tulemusi ei saanud kirjutada\n";
+
 // Why a read by hinda_fail of `in` gives no results, or nullptr where it
-// gives them: the file is UTF-16, it could not be read, or it holds no row
-// (where nothing was written, so no write can have failed).
-inline const char* lugemise_viga(const Kokkuvote& kokku, const std::istream& in)
+// gives them: the file is UTF-16, it could not be read, the results could
+// not be written (`not_written`: a form failed), or it holds no row.
+inline const char* lugemise_viga(const Kokkuvote& kokku, const std::istream& in, bool not_written)
 {
     if (kokku.utf16) {
         // The letter o with tilde is the single byte 0xF5.
@@ -21,14 +24,16 @@ inline const char* lugemise_viga(const Kokkuvote& kokku, const std::istream& in)
     if (in.bad()) {
         return "Faili ei saanud lugeda\n";
     }
+    if (not_written) {
+        return kirjutamise_viga;
+    }
     if (kokku.hinnatute_arv + kokku.vigaste_arv == 0) {
         return "Failis ei ole ridu\n";
     }
     return nullptr;
 }
 
-// The file could not be opened; the results could not be written.
+// The file could not be opened.
 constexpr const char* avamise_viga = "Faili ei saanud avada\n";
-constexpr const char* kirjutamise_viga = "Tulemusi ei saanud kirjutada\n";
 
 #endif

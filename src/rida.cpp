@@ -91,14 +91,19 @@ Kokkuvote hinda_fail(LineReader& file, std::initializer_list<Form*> forms)
         if (is_blank_line(line)) {
             continue;
         }
-        const Rida rida = hinda_rida(line);
-        for (Form* form : forms) {
-            if (!started) {
+        if (!started) {
+            for (Form* form : forms) {
                 form->start();
             }
+            started = true;
+            if (failed()) {
+                break;
+            }
+        }
+        const Rida rida = hinda_rida(line);
+        for (Form* form : forms) {
             form->row(rida);
         }
-        started = true;
         if (rida.tulemus) {
             ++kokku.hinnatute_arv;
         } else if (++kokku.vigaste_arv <= listed_rows) {

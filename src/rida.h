@@ -66,8 +66,9 @@ struct Kokkuvote {
 // Reads `file` line by line to its end and scores each row that is not
 // blank, in order, telling each of `forms` (none, one or more) the start
 // before the first row and then each row. Reading stops at a UTF-16 first
-// line (before any form starts), at a read error (the stream left bad), and
-// after a line once a form has failed.
+// line (before any form starts), at a read error (the stream left bad), once
+// a form has failed: after its start, before the first row is scored; after
+// a row, before the next.
 Kokkuvote hinda_fail(LineReader& file, std::initializer_list<Form*> forms);
 
 #endif

@@ -36,51 +36,70 @@ void binary_output();
 // reaches the program).
 std::vector<std::filesystem::path> named_files(int argc, char** argv);
 
-// What came of creating a file.
+// What came of creating a file, or of giving it its name.
 enum class Creation {
     created,
     exists,  // something of that name is there already: a file, a folder
     refused, // nothing is there, and the system made nothing
 };
 
-// A file create_new_file made: written, then kept or dropped. It is written
-// through what its creation opened, never by its name again; a file that is
-// not kept is dropped when this ends.
+// A file that appears whole or not at all, and never over anything. It is
+// made beside its name, under none that a reader could take for it, written
+// through what its creation opened, and given its name only once all of it
+// is written, in one call that fails where anything has that name. A file
+// not given its name is dropped: nothing of it is left, whatever ends the
+// run.
+// - Linux: an unnamed file in the folder (O_TMPFILE), named with linkat.
+//   Where the file system has no unnamed files (vfat, say), a file of the
+//   run's own name, `NAME.PID.pooleli`, named with renameat2
+//   (RENAME_NOREPLACE) or else link; a run killed meanwhile leaves that
+//   one.
+// - Windows: a file of the run's own name, `NAME.PID.pooleli`, marked to
+//   go when its handle closes from its creation on, so that a run killed,
+//   ended by Ctrl-C or by its window's closing leaves nothing; renamed
+//   through its handle (FileRenameInfo, never replacing), and only then
+//   no longer marked.
 class NewFile {
 public:
     struct Made; // what the system's creation opened
+    NewFile();
     explicit NewFile(std::unique_ptr<Made> made);
     NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&& other) noexcept;
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
-    NewFile& operator=(NewFile&&) = delete;
     ~NewFile();
 
     // Writes all `size` bytes, in as many writes as the system takes. False
-    // where one fails, and once the file is kept or dropped.
+    // where one fails, and where there is no file (none made, or given its
+    // name, or dropped).
     bool write(const char* bytes, std::size_t size);
 
-    // Keeps the file under its name with all that was written to it. True
-    // only where the system took all of it: on POSIX the close succeeded; on
-    // Windows the bytes were flushed to the file (FlushFileBuffers), after
-    // which the close loses nothing. Otherwise the file is dropped.
-    bool keep();
+    // Gives the file its name, with all that was written to it: `created`
+    // only where the system took all of it (on Linux its close reported no
+    // error; on Windows it was flushed, FlushFileBuffers) and the name was
+    // free. `exists` where something has the name by now. Otherwise, and
+    // then, the file is dropped.
+    Creation name();
 
-    // Removes the file made, and only it: on Windows through its handle, marked
-    // to go as it closes; on POSIX by its name while the name is still this
-    // file (its device and inode), so that a file put in its place is left
-    // alone.
+    // Drops the file: nothing of it is left. Never removes anything by the
+    // name the file was to have.
     void drop();
 
 private:
     std::unique_ptr<Made> made_;
 };
 
-// Creates the file `path`, empty, only where nothing of its name is, in one
-// step with the check (CREATE_NEW on Windows, O_CREAT with O_EXCL on POSIX),
-// so that nothing is ever written over. The file where `outcome` is
-// `created`, else none.
-std::optional<NewFile> create_new_file(const std::filesystem::path& path, Creation& outcome);
+// Makes a new file for the name `path`, empty, where nothing has that name
+// (a file, a folder, a link to nothing), which is looked at once here. The
+// file where `outcome` is `created`; otherwise none.
+NewFile create_new_file(const std::filesystem::path& path, Creation& outcome);
+
+// On POSIX: standard input, output and error that the run was started with
+// closed get /dev/null in their place, before the run opens a file, so that
+// nothing it opens takes their numbers and is written through std::cout;
+// the streams of those that were closed are left failed. Elsewhere nothing.
+void keep_standard_streams();
 
 // `path` as the bytes that show it where the run writes: on Windows in the
 // console's output code page when standard output is a console (1257 from

@@ -2,7 +2,10 @@
 
 #include <iostream>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -36,33 +39,27 @@ std::vector<std::filesystem::path> named_files(int argc, char** argv)
     return {argv + (argc > 0 ? 1 : 0), argv + argc};
 }
 
-// What the creation of a new file opened: its descriptor, open until the
-// file is kept or dropped (then -1), and what the name must still be for
-// the name to be removed.
+// What the creation of a new file opened: its descriptor, and the name it
+// is to have. `own` is empty for an unnamed file, else the name of the
+// run's own that it has meanwhile.
 struct NewFile::Made {
     int file;
     std::filesystem::path path;
-    dev_t device;
-    ino_t inode;
+    std::filesystem::path own;
 };
 
-namespace {
-
-// POSIX removes a file by its name alone: the name is removed only while it
-// is still the file made.
-void remove_if_made(const NewFile::Made& made)
-{
-    struct stat there {};
-    if (lstat(made.path.c_str(), &there) == 0 && there.st_dev == made.device && there.st_ino == made.inode) {
-        unlink(made.path.c_str());
-    }
-}
-
-} // namespace
+NewFile::NewFile() = default;
 
 NewFile::NewFile(std::unique_ptr<Made> made) : made_(std::move(made)) {}
 
 NewFile::NewFile(NewFile&& other) noexcept = default;
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept
+{
+    drop();
+    made_ = std::move(other.made_);
+    return *this;
+}
 
 NewFile::~NewFile()
 {
@@ -71,7 +68,7 @@ NewFile::~NewFile()
 
 bool NewFile::write(const char* bytes, std::size_t size)
 {
-    if (!made_ || made_->file < 0) {
+    if (!made_) {
         return false;
     }
     // A write that takes part of them is followed by one for the rest.
@@ -85,40 +82,129 @@ bool NewFile::write(const char* bytes, std::size_t size)
     return true;
 }
 
-bool NewFile::keep()
+namespace {
+
+// Gives the unnamed file open as `file` the name `path`, failing where the
+// name is taken. Through procfs, which needs no privilege; where procfs is
+// not mounted, by the descriptor itself, which needs one on older kernels.
+int link_unnamed(int file, const std::filesystem::path& path)
 {
-    if (!made_ || made_->file < 0) {
-        return false;
+    const std::string by_procfs = "/proc/self/fd/" + std::to_string(file);
+    if (linkat(AT_FDCWD, by_procfs.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
     }
-    const int file = std::exchange(made_->file, -1);
-    if (close(file) != 0) {
-        remove_if_made(*made_);
-        return false;
+    if (errno != ENOENT) {
+        return -1;
+    }
+    return linkat(file, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+}
+
+// Renames the file of the run's own name `own` to `path`, failing where the
+// name is taken; where the file system cannot rename so, a link and the
+// own name removed.
+int rename_own(const std::filesystem::path& own, const std::filesystem::path& path)
+{
+    if (renameat2(AT_FDCWD, own.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    if (link(own.c_str(), path.c_str()) != 0) {
+        return -1;
+    }
+    unlink(own.c_str());
+    return 0;
+}
+
+} // namespace
+
+Creation NewFile::name()
+{
+    if (!made_) {
+        return Creation::refused;
+    }
+    // A close is where a file system such as NFS reports a write that
+    // failed. An unnamed file is named through its descriptor, so the close
+    // that reports is of a copy of it, and the copy names it.
+    const int copy = made_->own.empty() ? dup(made_->file) : -1;
+    const bool closed = (!made_->own.empty() || copy >= 0) && close(std::exchange(made_->file, copy)) == 0;
+    int named = -1;
+    if (closed) {
+        named = made_->own.empty() ? link_unnamed(made_->file, made_->path) : rename_own(made_->own, made_->path);
+    }
+    const bool taken = named != 0 && errno == EEXIST;
+    if (named != 0) {
+        drop();
+        return taken ? Creation::exists : Creation::refused;
+    }
+    if (made_->file >= 0) {
+        close(made_->file);
     }
     made_.reset();
-    return true;
+    return Creation::created;
 }
 
 void NewFile::drop()
 {
-    if (made_ && made_->file >= 0) {
-        close(std::exchange(made_->file, -1));
-        remove_if_made(*made_);
+    if (!made_) {
+        return;
     }
+    if (made_->file >= 0) {
+        close(made_->file);
+    }
+    // An unnamed file goes with its last descriptor.
+    if (!made_->own.empty()) {
+        unlink(made_->own.c_str());
+    }
+    made_.reset();
 }
 
-std::optional<NewFile> create_new_file(const std::filesystem::path& path, Creation& outcome)
+NewFile create_new_file(const std::filesystem::path& path, Creation& outcome)
 {
-    // Read and write for everyone the umask lets, as any file a program creates.
-    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file < 0) {
-        outcome = errno == EEXIST ? Creation::exists : Creation::refused;
-        return std::nullopt;
+    struct stat there {};
+    if (lstat(path.c_str(), &there) == 0) {
+        outcome = Creation::exists;
+        return {};
     }
-    struct stat made {};
-    fstat(file, &made);
+    if (errno != ENOENT) {
+        outcome = Creation::refused;
+        return {};
+    }
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    // Read and write for everyone the umask lets, as any file a program creates.
+    int file = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    std::filesystem::path own;
+    if (file < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        own = path;
+        own += '.';
+        own += std::to_string(getpid());
+        own += ".pooleli";
+        file = open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    if (file < 0) {
+        outcome = Creation::refused;
+        return {};
+    }
     outcome = Creation::created;
-    return NewFile(std::make_unique<NewFile::Made>(NewFile::Made{file, path, made.st_dev, made.st_ino}));
+    return NewFile(std::make_unique<NewFile::Made>(NewFile::Made{file, path, own}));
+}
+
+void keep_standard_streams()
+{
+    const std::array<std::ios*, 3> streams = {&std::cin, &std::cout, &std::cerr};
+    for (int number = 0; number < 3; ++number) {
+        if (fcntl(number, F_GETFD) == -1 && errno == EBADF) {
+            // Takes the lowest free number, this one. Were /dev/null missing,
+            // the stream's failed state alone keeps the run from writing
+            // through it.
+            open("/dev/null", O_RDWR);
+            streams.at(static_cast<std::size_t>(number))->setstate(std::ios::badbit);
+        }
+    }
 }
 
 std::string shown_path(const std::filesystem::path& path)

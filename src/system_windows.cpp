@@ -1,9 +1,11 @@
 #include "system.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -107,10 +109,15 @@ void give_back_code_page()
 }
 
 // Ctrl-C, Ctrl-Break and closing the window end the process in the middle of
-// the run: give the code page back, then let Windows end it as it would.
-BOOL WINAPI on_console_event(DWORD /*event*/)
+// the run: give the code page back, then end it as Windows would, Ctrl-C and
+// Ctrl-Break with STATUS_CONTROL_C_EXIT (which wine gives as 0: no run
+// ended so is a success).
+BOOL WINAPI on_console_event(DWORD event)
 {
     give_back_code_page();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        ExitProcess(STATUS_CONTROL_C_EXIT);
+    }
     return FALSE;
 }
 
@@ -123,7 +130,6 @@ void use_estonian_code_page()
     const UINT found = GetConsoleOutputCP();
     if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && found != 0 && SetConsoleOutputCP(1257)) {
         code_page_found = found;
-        SetConsoleCtrlHandler(on_console_event, TRUE);
     }
 }
 
@@ -132,6 +138,7 @@ void use_estonian_code_page()
 void start_run()
 {
     use_estonian_code_page();
+    SetConsoleCtrlHandler(on_console_event, TRUE);
     if (input_is_disk_file()) {
         static DiskFile file(GetStdHandle(STD_INPUT_HANDLE));
         std::cin.rdbuf(&file);
@@ -203,15 +210,51 @@ std::vector<std::filesystem::path> named_files(int /*argc*/, char** /*argv*/)
 }
 
 // What the creation of a new file opened: its handle, which shares the file
-// with no one, so that nothing can open, rename or remove it meanwhile;
-// INVALID_HANDLE_VALUE once the file is kept or dropped.
+// with no one, so that nothing can open, rename or remove it meanwhile, and
+// the name it is to have.
 struct NewFile::Made {
     HANDLE file;
+    std::filesystem::path path;
 };
+
+namespace {
+
+// Marks the file to go when its handle closes, or takes the mark back.
+bool mark_to_go(HANDLE file, bool go)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = go ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// Renames the file to `path` through its handle, never over anything.
+bool rename_to(HANDLE file, const std::filesystem::path& path)
+{
+    const std::wstring name = std::filesystem::absolute(path).native();
+    const std::size_t name_bytes = name.size() * sizeof(wchar_t);
+    std::vector<unsigned char> block(offsetof(FILE_RENAME_INFO, FileName) + name_bytes + sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name_bytes);
+    std::copy(name.begin(), name.end(), rename->FileName);
+    return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(block.size())) != 0;
+}
+
+} // namespace
+
+NewFile::NewFile() = default;
 
 NewFile::NewFile(std::unique_ptr<Made> made) : made_(std::move(made)) {}
 
 NewFile::NewFile(NewFile&& other) noexcept = default;
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept
+{
+    drop();
+    made_ = std::move(other.made_);
+    return *this;
+}
 
 NewFile::~NewFile()
 {
@@ -220,7 +263,7 @@ NewFile::~NewFile()
 
 bool NewFile::write(const char* bytes, std::size_t size)
 {
-    if (!made_ || made_->file == INVALID_HANDLE_VALUE) {
+    if (!made_) {
         return false;
     }
     // A write that takes part of them is followed by one for the rest.
@@ -235,51 +278,76 @@ bool NewFile::write(const char* bytes, std::size_t size)
     return true;
 }
 
-bool NewFile::keep()
+Creation NewFile::name()
 {
-    if (!made_ || made_->file == INVALID_HANDLE_VALUE) {
-        return false;
+    if (!made_) {
+        return Creation::refused;
     }
     // Once flushed, the file holds everything, whatever the close does.
     if (!FlushFileBuffers(made_->file)) {
         drop();
-        return false;
+        return Creation::refused;
     }
-    CloseHandle(std::exchange(made_->file, INVALID_HANDLE_VALUE));
+    const auto name_taken = [] {
+        const DWORD error = GetLastError();
+        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+    };
+    bool named = rename_to(made_->file, made_->path);
+    bool taken = !named && name_taken();
+    if (!named && !taken && mark_to_go(made_->file, false)) {
+        // Where the system renames no file that is marked to go, the mark
+        // is taken back for the rename, and put back where it fails.
+        named = rename_to(made_->file, made_->path);
+        taken = !named && name_taken();
+        if (!named) {
+            mark_to_go(made_->file, true);
+        }
+    }
+    if (!named || !mark_to_go(made_->file, false)) {
+        drop();
+        return taken ? Creation::exists : Creation::refused;
+    }
+    CloseHandle(made_->file);
     made_.reset();
-    return true;
+    return Creation::created;
 }
 
 void NewFile::drop()
 {
-    if (made_ && made_->file != INVALID_HANDLE_VALUE) {
-        // Marked to go when its handle closes: the very file made, whatever
+    if (made_) {
+        // Marked to go since its creation: the very file made goes, whatever
         // its name may be by now.
-        FILE_DISPOSITION_INFO remove{};
-        remove.DeleteFile = TRUE;
-        SetFileInformationByHandle(made_->file, FileDispositionInfo, &remove, sizeof remove);
-        CloseHandle(std::exchange(made_->file, INVALID_HANDLE_VALUE));
+        CloseHandle(made_->file);
+        made_.reset();
     }
 }
 
-std::optional<NewFile> create_new_file(const std::filesystem::path& path, Creation& outcome)
+NewFile create_new_file(const std::filesystem::path& path, Creation& outcome)
 {
-    // DELETE, so that the file can be removed through its handle.
-    const HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        outcome = Creation::created;
-        return NewFile(std::make_unique<NewFile::Made>(NewFile::Made{file}));
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        outcome = Creation::exists;
+        return {};
     }
-    // A folder of the name may be refused as access denied rather than as
-    // existing: whatever is there, something is.
-    const DWORD error = GetLastError();
-    outcome = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
-                      GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES
-                  ? Creation::exists
-                  : Creation::refused;
-    return std::nullopt;
+    std::filesystem::path own = path;
+    own += L"." + std::to_wstring(GetCurrentProcessId()) + L".pooleli";
+    // DELETE, so that the file can be marked to go through its handle.
+    const HANDLE file =
+        CreateFileW(own.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        outcome = Creation::refused;
+        return {};
+    }
+    if (!mark_to_go(file, true)) {
+        CloseHandle(file);
+        DeleteFileW(own.c_str());
+        outcome = Creation::refused;
+        return {};
+    }
+    outcome = Creation::created;
+    return NewFile(std::make_unique<NewFile::Made>(NewFile::Made{file, path}));
 }
+
+void keep_standard_streams() {}
 
 std::string shown_path(const std::filesystem::path& path)
 {

@@ -1,14 +1,14 @@
 // hinda-tabel FILE: a marks file dropped on it in Explorer gives the row
 // scorer's results for a spreadsheet (hinda --csv) in a file of their own
 // beside it, named after it: hinded-tulemused.csv for hinded.txt. The window
-// shows the row scorer's list and summary, then the name of the file. It
-// never writes over anything: where the name is taken, by a file or a
-// folder, nothing is written. The file is read twice: first to check it,
-// before anything is created, so that a file that gives no results (UTF-16,
-// unreadable, no rows) leaves nothing behind; then to score it, the list to
-// the window and the rows for the sheet to the file in one pass, as no
-// results are held in memory. Whatever fails after the file was created
-// removes it.
+// shows the row scorer's list and summary, then the name of the file. The
+// file is read once, the list to the window and the rows for the sheet to
+// their file as they come, as no results are held in memory. The results'
+// file is made at the first row, so that a file that gives no results
+// (UTF-16, unreadable from its start, no rows) makes nothing, and appears
+// under its name only at the end, whole, and never over anything: where the
+// name is taken, by a file or a folder, nothing is written. Whatever fails,
+// and whatever ends the run, leaves nothing of it.
 
 #include "csv_form.h"
 #include "line_reader.h"
@@ -24,6 +24,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,12 +77,57 @@ private:
     std::vector<char> block_;
 };
 
+// The sheet's file as a form: the CSV form's bytes into a new file made at
+// the first row, which takes its name only once it is whole.
+class SheetFile : public Form {
+public:
+    explicit SheetFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+    void start() override
+    {
+        Creation made = Creation::refused;
+        file_ = create_new_file(path_, made);
+        creation_ = made;
+        if (made == Creation::created) {
+            csv_.start();
+        }
+    }
+    void row(const Rida& rida) override { csv_.row(rida); }
+    void end(const Kokkuvote& kokku) override { csv_.end(kokku); }
+    bool failed() const override { return (creation_ && *creation_ != Creation::created) || csv_.failed(); }
+
+    // How the file's making at the first row went; none before.
+    std::optional<Creation> creation() const { return creation_; }
+
+    // The file, all of it written, under its name: as NewFile::name says.
+    Creation name()
+    {
+        if (!sheet_.flush()) {
+            file_.drop();
+            return Creation::refused;
+        }
+        return file_.name();
+    }
+
+    void drop() { file_.drop(); }
+
+private:
+    std::filesystem::path path_;
+    std::optional<Creation> creation_;
+    // In this order, so that no stream outlives what it writes to.
+    NewFile file_;
+    NewFileBuffer into_file_{file_};
+    std::ostream sheet_{&into_file_};
+    CsvForm csv_{sheet_};
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::ios_base::sync_with_stdio(false);
     start_run();
+    keep_standard_streams();
     const std::vector<std::filesystem::path> files = named_files(argc, argv);
     if (files.size() != 1) {
         std::cerr << kasutus;
@@ -94,58 +140,45 @@ int main(int argc, char** argv)
         return end_run(1);
     }
 
-    // The check: the whole file read, nothing written.
-    LineReader checked = line_reader(file, file_block_size);
-    if (const char* viga = lugemise_viga(hinda_fail(checked, {}), file)) {
-        std::cerr << viga;
-        return end_run(1);
-    }
-
     const std::filesystem::path results = results_path(files.front());
     const std::string name = shown_path(results.filename());
-    Creation outcome = Creation::refused;
-    std::optional<NewFile> created = create_new_file(results, outcome);
+    LineReader marks = line_reader(file, file_block_size);
+    SheetFile sheet(results);
+    ListForm list(std::cout);
+    // The sheet first: where its file cannot be made, no row is listed.
+    const Kokkuvote kokku = hinda_fail(marks, {&sheet, &list});
+    Creation outcome = sheet.creation().value_or(Creation::created);
+    const char* viga =
+        outcome == Creation::created ? lugemise_viga(kokku, file, list.failed() || sheet.failed()) : nullptr;
+    if (outcome == Creation::created && viga == nullptr) {
+        list.end(kokku);
+        sheet.end(kokku);
+        // The window has shown the results: only then is the file named.
+        std::cout << std::flush;
+        outcome = std::cout ? sheet.name() : Creation::refused;
+        if (outcome == Creation::refused) {
+            viga = kirjutamise_viga;
+        }
+    }
+    sheet.drop();
     switch (outcome) {
     case Creation::exists:
         std::cerr << "Tulemusi ei kirjutatud: fail " << name << " on juba olemas\n";
         return end_run(1);
     case Creation::refused:
-        std::cerr << "Tulemusi ei kirjutatud: faili " << name << " ei saanud luua\n";
-        return end_run(1);
+        if (viga == nullptr) {
+            std::cerr << "Tulemusi ei kirjutatud: faili " << name << " ei saanud luua\n";
+            return end_run(1);
+        }
+        break;
     case Creation::created:
         break;
     }
-    NewFileBuffer into_file(*created);
-    std::ostream sheet(&into_file);
-
-    // The scoring, from the start again. Whatever fails from here on leaves
-    // the created file to be removed.
-    file.clear();
-    // A file that cannot go back to its start (a pipe) cannot be read again.
-    if (!file.seekg(0)) {
-        file.setstate(std::ios::badbit);
-    }
-    LineReader marks = line_reader(file, file_block_size);
-    ListForm list(std::cout);
-    CsvForm csv(sheet);
-    const Kokkuvote kokku = hinda_fail(marks, {&list, &csv});
-    const char* viga = lugemise_viga(kokku, file);
-    if (viga == nullptr && sheet.flush()) {
-        list.end(kokku);
-        csv.end(kokku);
-        std::cout << "Tulemused on failis " << name << '\n' << std::flush;
-        // The window has said where the results are: only then are they kept.
-        if (!std::cout || !created->keep()) {
-            viga = kirjutamise_viga;
-        }
-    } else if (viga == nullptr) {
-        viga = kirjutamise_viga;
-    }
     if (viga != nullptr) {
-        created->drop();
         std::cerr << viga;
         return end_run(1);
     }
+    std::cout << "Tulemused on failis " << name << '\n' << std::flush;
     // A row that got no result is among the faulty ones.
     return end_run(kokku.vigaste_arv == 0 ? 0 : 1);
 }

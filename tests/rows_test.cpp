@@ -327,6 +327,67 @@ protected:
         return {{from_utf8(marks_name), bytes}};
     }
 
+    // The log of the calls `traced` (strace's -e trace=) that a run of
+    // hinda-tabel on the marks file made, one a line.
+    std::vector<std::string> calls_of(const std::string& traced) const
+    {
+        const fs::path log = dir / "calls";
+        run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o " + in_quotes(log) + " -e trace=" + traced + " $T " +
+            in_quotes(marks) + " >/dev/null");
+        std::istringstream log_lines(slurp(log));
+        std::vector<std::string> calls;
+        for (std::string line; std::getline(log_lines, line);) {
+            calls.push_back(line);
+        }
+        fs::remove(log);
+        fs::remove(marks.parent_path() / from_utf8(results_name));
+        return calls;
+    }
+
+    // The number, among a run's calls of `call` (write, close), of its first
+    // on the descriptor that the results' file was made with; 0 for none.
+    int call_on_results(const std::string& call) const
+    {
+        std::string made;
+        int count = 0;
+        for (const std::string& line : calls_of("openat," + call)) {
+            if (line.starts_with("openat(") && line.find("O_TMPFILE") != std::string::npos) {
+                made = line.substr(line.rfind("= ") + 2);
+            } else if (line.starts_with(call + "(")) {
+                ++count;
+                const std::string on = line.substr(call.size() + 1, made.size() + 1);
+                if (!made.empty() && (on == made + "," || on == made + ")")) {
+                    return count;
+                }
+            }
+        }
+        return 0;
+    }
+
+    // hinda-tabel on the marks file, stopped by strace just before the
+    // results get their name; then `meanwhile`, and the run sent SIGCONT. `$PID` in
+    // `meanwhile` is the run's process. The wait for the stop is bounded, so
+    // that a strace that cannot stop the run ends the test in a failure.
+    Outcome stopped_before_naming(const std::string& meanwhile) const
+    {
+        const std::string log = in_quotes(dir / "calls");
+        std::string then = meanwhile;
+        replace_all(then, "$PID", "$(awk '/stopped by SIGSTOP/ { print $1 }' " + log + ")");
+        // The run's own output apart from the shell's, which reports a job
+        // that a signal ended.
+        const fs::path out = dir / "run-out";
+        const fs::path err = dir / "run-err";
+        // A shell without job control has a run in the background ignore
+        // SIGINT, which a run at a terminal takes: env gives it back.
+        const Outcome outcome =
+            run("ASAN_OPTIONS=detect_leaks=0 env --default-signal=INT strace -f -qq -o " + log +
+                " -e trace=dup -e inject=dup:signal=SIGSTOP:when=1 $T " + in_quotes(marks) + " >" + in_quotes(out) +
+                " 2>" + in_quotes(err) + " &\n" + "n=0; until grep -qs 'stopped by SIGSTOP' " + log +
+                " || [ $n -ge 6000 ]; do sleep 0.01; n=$((n + 1)); done\n" + then + "\n" +
+                "kill -CONT $(awk '/stopped by SIGSTOP/ { print $1 }' " + log + ")\n" + "wait $!\n");
+        return {slurp(out), slurp(err), outcome.status};
+    }
+
     const std::vector<FileLine> lines = {first, blank(""), faulty("1 2 3 4 5 6", faults({liigne}))};
     fs::path marks;
     const std::string marks_name = "read \xC3\xBCks.txt";
@@ -373,16 +434,37 @@ TEST_F(SheetBeside, LargeSheet)
     EXPECT_EQ(listing(large.parent_path()), only_marks(file_of(many)));
 }
 
-// A marks file that is a pipe (a FIFO) is read once: it cannot be read a
-// second time, which is a read error, and the file made for the sheet goes.
-TEST_F(SheetBeside, PipeCannotBeReadAgain)
+// A marks file that is a pipe (a FIFO), which can be read only once, gives
+// its results beside it: the file is read in one pass.
+TEST_F(SheetBeside, PipeReadOnce)
 {
     const fs::path folder = dir / "toru";
     fs::create_directory(folder);
     const fs::path pipe = folder / "hinded.txt";
     ASSERT_EQ(run("mkfifo " + in_quotes(pipe)).status, 0);
-    expect_outcome(run("printf '1 2 3 4 5\\n' >" + in_quotes(pipe) + " & $T " + in_quotes(pipe)), {"", ei_loetud, 1});
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    Outcome expected = listed(lines);
+    expected.out += tulemused_failis("hinded-tulemused.csv");
+    expect_outcome(run("printf '" + file_of(lines) + "' >" + in_quotes(pipe) + " & $T " + in_quotes(pipe)), expected);
+    EXPECT_EQ(slurp(folder / "hinded-tulemused.csv"), csv_of(lines));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// Standard streams closed when the run starts: nothing the run opens takes
+// their place, so no results go through standard output into a file; with
+// standard output closed the list cannot be written, and nothing is left.
+TEST_F(SheetBeside, ClosedStandardStreams)
+{
+    const std::map<fs::path, std::string> before = listing(marks.parent_path());
+    for (const std::string_view closed : {" <&- >&-", " >&-", " >&- 2>&-"}) {
+        const bool error_closed = closed.find("2>&-") != std::string_view::npos;
+        expect_outcome(run("$T " + in_quotes(marks) + std::string(closed)),
+                       {"", error_closed ? "" : tulemusi_ei_kirjutatud, 1});
+        EXPECT_EQ(listing(marks.parent_path()), before) << closed;
+    }
+    Outcome expected = listed(lines);
+    expected.out += tulemused_failis(results_name);
+    expect_outcome(run("$T " + in_quotes(marks) + " <&- 2>&-"), expected);
+    EXPECT_EQ(slurp(marks.parent_path() / from_utf8(results_name)), csv_of(lines));
 }
 
 #ifndef HINDED_EMULATOR
@@ -395,73 +477,158 @@ TEST_F(SheetBeside, UnwritableFolder)
     EXPECT_EQ(listing(marks.parent_path()), only_marks(file_of(lines)));
 }
 
-// The file is read twice, to check it and then to score it. strace fails
-// the first read of the second time (the third read of the file, after its
-// content and its end), once the results' file was created: with a read
-// error, and with the end of the file, as if it had been emptied since.
-struct AfterCreation {
+// ---- Every way the run can fail once the results' file is made, made
+// by strace's fault injection into the system's calls: each leaves the
+// folder as it was, status 1, and no success message. strace's `-P`
+// takes the calls on one path: the marks file, the results' name, or the
+// folder where the file is made.
+
+struct Fault {
     const char* name;
-    const char* injected; // into that read
-    std::string message;
+    // The strace options that make it, `$M` the marks file, `$R` the
+    // results' name, `$F` their folder; `$write` and `$close` the number of
+    // the first such call on the results' file among the run's.
+    std::string injected;
+    Outcome expected; // `$A` its list and summary, `$L` its rows' lines alone
 };
 
-class SheetRemoved : public SheetBeside, public testing::WithParamInterface<AfterCreation> {};
+class SheetFaults : public SheetBeside, public testing::WithParamInterface<Fault> {};
 
-TEST_P(SheetRemoved, WhenTheSecondReadFails)
+TEST_P(SheetFaults, LeaveNothing)
 {
-    if (!strace_works("SheetRemoved.WhenTheSecondReadFails", "a failure after the sheet's file was created")) {
+    if (!strace_works("SheetFaults.LeaveNothing", "the failures of calls once the results' file is made")) {
         GTEST_SKIP() << "strace is missing, or cannot trace here";
     }
-    const std::string file_name = in_quotes(marks);
-    expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P " + file_name +
-                       " -e trace=read -e inject=read:" + GetParam().injected + ":when=3 $T " + file_name),
-                   {"", GetParam().message, 1});
-    EXPECT_EQ(listing(marks.parent_path()), only_marks(file_of(lines)));
+    std::string injected = GetParam().injected;
+    for (const char* call : {"write", "close"}) {
+        const std::string number = std::string("$") + call;
+        if (injected.find(number) != std::string::npos) {
+            const int on_results = call_on_results(call);
+            ASSERT_GT(on_results, 0) << "no " << call << " of the results' file";
+            replace_all(injected, number, std::to_string(on_results));
+        }
+    }
+    replace_all(injected, "$M", in_quotes(marks));
+    replace_all(injected, "$R", in_quotes(marks.parent_path() / from_utf8(results_name)));
+    replace_all(injected, "$F", in_quotes(marks.parent_path()));
+    Outcome expected = GetParam().expected;
+    replace_all(expected.out, "$A", listed(lines).out);
+    replace_all(expected.out, "$L", rows_listed(lines));
+    const std::map<fs::path, std::string> before = listing(marks.parent_path());
+    expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null " + injected + " $T " + in_quotes(marks)),
+                   expected);
+    EXPECT_EQ(listing(marks.parent_path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, SheetRemoved,
-                         testing::Values(AfterCreation{"ReadError", "error=EIO", ei_loetud},
-                                         AfterCreation{"NoRowsLeft", "retval=0", ridu_ei_ole}),
-                         [](const auto& test) { return std::string(test.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Calls, SheetFaults, testing::Values(
+    // The marks file's read after its rows: its end, read as an error.
+    Fault{"ReadError", "-P $M -e trace=read -e inject=read:error=EIO:when=2", {"$L", ei_loetud, 1}},
+    // The list is written first, then the results' file.
+    Fault{"WriteFails", "-e trace=write -e inject=write:error=ENOSPC:when=$write", {"$A", tulemusi_ei_kirjutatud, 1}},
+    // The close that reports a failed write on a file system such as NFS.
+    Fault{"CloseFails", "-e trace=close -e inject=close:error=EIO:when=$close", {"$A", tulemusi_ei_kirjutatud, 1}},
+    Fault{"NamingFails", "-P $R -e trace=linkat -e inject=linkat:error=EIO", {"$A", tulemusi_ei_kirjutatud, 1}},
+    Fault{"NameTakenMeanwhile", "-P $R -e trace=linkat -e inject=linkat:error=EEXIST",
+          {"$A", juba_olemas("read \xC3\xBCks-tulemused.csv"), 1}},
+    // A file system without unnamed files: the file of the run's own name
+    // is made, and goes where its renaming fails.
+    Fault{"OwnNameRenameFails", "-P $F -P $R -e trace=openat,renameat2 -e inject=openat:error=EOPNOTSUPP "
+          "-e inject=renameat2:error=EIO", {"$A", tulemusi_ei_kirjutatud, 1}}),
+    [](const auto& test) { return std::string(test.param.name); });
+// clang-format on
 
-// A file put in the place of the one made, after it was made and before a
-// failure removes it, is left alone: only the file the run made is removed.
-// strace stops the run at the second time's first read (which it fails),
-// and the test puts another file under the results' name meanwhile.
+// A file system without unnamed files (vfat, say), as strace makes it: the
+// results are written under a name of the run's own and then renamed, or
+// where the file system cannot rename so, linked; only the results are left.
+TEST_F(SheetBeside, FileSystemWithoutUnnamedFiles)
+{
+    if (!strace_works("SheetBeside.FileSystemWithoutUnnamedFiles", "a file system without unnamed files")) {
+        GTEST_SKIP() << "strace is missing, or cannot trace here";
+    }
+    const fs::path results = marks.parent_path() / from_utf8(results_name);
+    Outcome expected = listed(lines);
+    expected.out += tulemused_failis(results_name);
+    for (const char* rename : {"", " -e inject=renameat2:error=EINVAL"}) {
+        expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P " + in_quotes(marks.parent_path()) +
+                           " -P " + in_quotes(results) +
+                           " -e trace=openat,renameat2 -e inject=openat:error=EOPNOTSUPP" + rename + " $T " +
+                           in_quotes(marks)),
+                       expected);
+        std::map<fs::path, std::string> expected_folder = only_marks(file_of(lines));
+        expected_folder[from_utf8(results_name)] = csv_of(lines);
+        EXPECT_EQ(listing(marks.parent_path()), expected_folder) << rename;
+        fs::remove(results);
+    }
+}
+
+// ---- The run ended from outside once its results are written and before
+// they have their name, where strace stops it: nothing is left, and a
+// file put in the place meanwhile is left alone.
+
+class SheetEnded : public SheetBeside, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SheetEnded, FromOutsideLeavesNothing)
+{
+    if (!strace_works("SheetEnded.FromOutsideLeavesNothing", "a run ended from outside")) {
+        GTEST_SKIP() << "strace is missing, or cannot trace here";
+    }
+    const std::map<fs::path, std::string> before = listing(marks.parent_path());
+    const Outcome outcome = stopped_before_naming(std::string("ulimit -c 0; kill -") + GetParam() + " $PID");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_EQ(listing(marks.parent_path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SheetEnded, testing::Values("INT", "TERM", "KILL", "PIPE", "XFSZ"),
+                         [](const auto& test) { return std::string(test.param); });
+
 TEST_F(SheetBeside, OtherFileInItsPlaceLeftAlone)
 {
     if (!strace_works("SheetBeside.OtherFileInItsPlaceLeftAlone", "a file put in the place of the one made")) {
         GTEST_SKIP() << "strace is missing, or cannot trace here";
     }
-    const std::string log = in_quotes(dir / "calls");
     const fs::path results = marks.parent_path() / from_utf8(results_name);
     const std::string other = in_quotes(dir / "other");
-    // The run stops where strace has said so; the wait for that is bounded,
-    // so that a strace that cannot stop it ends the test in a failure.
-    const std::string script = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o " + log + " -P " + in_quotes(marks) +
-                               " -e trace=read -e inject=read:error=EIO:signal=SIGSTOP:when=3 $T " + in_quotes(marks) +
-                               " &\n" + "n=0; until grep -qs 'stopped by SIGSTOP' " + log +
-                               " || [ $n -ge 6000 ]; do sleep 0.01; n=$((n + 1)); done\n" + "printf other >" + other +
-                               " && mv " + other + " " + in_quotes(results) + "\n" +
-                               "kill -CONT $(awk '/stopped by SIGSTOP/ { print $1 }' " + log + ")\n" + "wait $!\n";
-    expect_outcome(run(script), {"", ei_loetud, 1});
+    const Outcome outcome =
+        stopped_before_naming("printf other >" + other + " && mv " + other + " " + in_quotes(results));
+    EXPECT_EQ(outcome.err, juba_olemas(results_name));
+    EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(slurp(results), "other");
     EXPECT_EQ(slurp(marks), file_of(lines));
 }
 
-// Nothing is written over: the results' name is used once, in the call that
-// creates the file only where nothing is, and the file is written through
-// what that call opened. A second open by the name could write over a file
-// put there in between.
-TEST_F(SheetBeside, NameUsedOnceToCreate)
+// The signals that end a run by themselves: a list whose reader has gone
+// (SIGPIPE), and a file-size limit (SIGXFSZ), as each comes.
+TEST_F(SheetBeside, EndedBySignalsLeavesNothing)
 {
-    if (!strace_works("SheetBeside.NameUsedOnceToCreate", "the calls that use the results' name")) {
+    const fs::path large = marks_file(file_of(many_rows()));
+    const std::map<fs::path, std::string> before = listing(large.parent_path());
+    // Python's reader of the pipe closed before the run starts, and SIGPIPE
+    // given back to the run its default action.
+    const Outcome piped = run("/usr/bin/python3 -c 'import os, subprocess, sys\n"
+                              "r, w = os.pipe(); os.close(r)\n"
+                              "sys.exit(-subprocess.call(sys.argv[1:], stdout=w))' $T " +
+                              in_quotes(large));
+    EXPECT_EQ(piped.status, 13);
+    EXPECT_EQ(listing(large.parent_path()), before);
+    EXPECT_EQ(run("ulimit -c 0; prlimit --fsize=100000 $T " + in_quotes(large) + " >/dev/null").status, 128 + 25);
+    EXPECT_EQ(listing(large.parent_path()), before);
+}
+
+// Nothing is written over: the results' name is used twice, once to look
+// whether anything has it, and once in the call that gives it to the
+// finished file, which fails where anything has it; the file is written
+// through what its making opened, never by that name.
+TEST_F(SheetBeside, NameOnlyLookedAtAndGiven)
+{
+    if (!strace_works("SheetBeside.NameOnlyLookedAtAndGiven", "the calls that use the results' name")) {
         GTEST_SKIP() << "strace is missing, or cannot trace here";
     }
     const fs::path calls = dir / "calls";
     const fs::path results = marks.parent_path() / from_utf8(results_name);
-    expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -f -o " + in_quotes(calls) + " -P " +
-                       in_quotes(results) + " -e trace=%file $T " + in_quotes(marks) + " >/dev/null"),
+    expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o " + in_quotes(calls) + " -P " + in_quotes(results) +
+                       " -e trace=%file $T " + in_quotes(marks) + " >/dev/null"),
                    {"", "", 1});
     std::istringstream log(slurp(calls));
     std::vector<std::string> used;
@@ -469,11 +636,10 @@ TEST_F(SheetBeside, NameUsedOnceToCreate)
         // strace names the file by what it was opened as, too: only the
         // calls given its name count.
         if (line.find("-tulemused.csv\"") != std::string::npos) {
-            used.push_back(line);
+            used.push_back(line.substr(0, line.find('(')));
         }
     }
-    ASSERT_EQ(used.size(), 1U) << slurp(calls);
-    EXPECT_NE(used.front().find("O_CREAT|O_EXCL"), std::string::npos) << used.front();
+    EXPECT_EQ(used, (std::vector<std::string>{"newfstatat", "linkat"})) << slurp(calls);
     EXPECT_EQ(slurp(results), csv_of(lines));
 }
 #endif

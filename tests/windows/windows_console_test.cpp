@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,9 @@ enum class Stream {
     // Standard output alone: a file handed down opened for reading only,
     // which every write fails.
     unwritable_file,
+    // Standard output alone: a pipe that no one reads, whose writes block
+    // once its buffer is full.
+    unread_pipe,
 };
 
 // How a program is started: which one, with what argument, and where its
@@ -129,7 +133,7 @@ protected:
             CloseHandle(process_.hProcess);
             CloseHandle(process_.hThread);
         }
-        for (const HANDLE handle : {input_, output_, pipe_}) {
+        for (const HANDLE handle : {input_, output_, pipe_, unread_}) {
             if (handle != INVALID_HANDLE_VALUE) {
                 CloseHandle(handle);
             }
@@ -198,7 +202,8 @@ protected:
     // The console's input and screen, where a test has a console.
     HANDLE input_ = INVALID_HANDLE_VALUE;
     HANDLE output_ = INVALID_HANDLE_VALUE;
-    HANDLE pipe_ = INVALID_HANDLE_VALUE; // the reading end of a pipe for standard input
+    HANDLE pipe_ = INVALID_HANDLE_VALUE;   // the reading end of a pipe for standard input
+    HANDLE unread_ = INVALID_HANDLE_VALUE; // the reading end of an unread pipe for standard output
     PROCESS_INFORMATION process_{};
 
 private:
@@ -224,9 +229,17 @@ private:
         return stream == Stream::nul ? nul(inherited) : input_;
     }
 
-    HANDLE output_handle(Stream stream, const char* name) const
+    HANDLE output_handle(Stream stream, const char* name)
     {
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        if (stream == Stream::unread_pipe) {
+            HANDLE writer = INVALID_HANDLE_VALUE;
+            if (!CreatePipe(&unread_, &writer, &inherited, 0)) {
+                return INVALID_HANDLE_VALUE;
+            }
+            SetHandleInformation(unread_, HANDLE_FLAG_INHERIT, 0);
+            return writer;
+        }
         if (stream == Stream::file || stream == Stream::unwritable_file) {
             const DWORD access = stream == Stream::file ? GENERIC_WRITE : GENERIC_READ;
             return CreateFileW((dir / name).c_str(), access, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
@@ -394,9 +407,9 @@ protected:
 
 // ---- The code page: the program's run on a console shared with this test
 // program, as with cmd. Windows-1257 while the program waits for a mark, the
-// code page found (850) once it has ended, however it ended. Ctrl-C ends the
-// process from wine's default handler with status 0, where Windows gives
-// STATUS_CONTROL_C_EXIT, so its status is not checked. Two ends cannot be
+// code page found (850) once it has ended, however it ended, Ctrl-C with
+// STATUS_CONTROL_C_EXIT, as Windows ends a process on it (wine's own
+// handler would end it with status 0, a success). Two ends cannot be
 // shown under wine: its GenerateConsoleCtrlEvent refuses Ctrl-Break (for all
 // the console and for a process group of the program's own alike), and the
 // console wine draws on a terminal has no window to close. The program gives
@@ -406,7 +419,7 @@ struct CodePageEnd {
     const char* name;
     std::vector<Line> session; // after the first prompt
     bool ctrl_c;               // then Ctrl-C, at the prompt the session ends on
-    DWORD status;              // unless ended by Ctrl-C
+    DWORD status;
 };
 
 class CodePage : public WindowsConsole, public testing::WithParamInterface<CodePageEnd> {};
@@ -423,11 +436,10 @@ TEST_P(CodePage, SetForTheRunGivenBackAtItsEnd)
     if (end.ctrl_c) {
         ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     }
-    const DWORD status = ended();
+    EXPECT_EQ(ended(), end.status);
     EXPECT_EQ(GetConsoleOutputCP(), 850U);
     EXPECT_EQ(GetConsoleCP(), 775U);
     if (!end.ctrl_c) {
-        EXPECT_EQ(status, end.status);
         EXPECT_EQ(screen(), expected); // and no question about the window
     }
 }
@@ -443,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, CodePage, testing::Values(
         {L"18\r", "18\n" + prompt(2)},
         {L"\x1a\r", "^Z\n\n" + otsas}}, false, 1},
     CodePageEnd{"CtrlC", {
-        {L"18\r", "18\n" + prompt(2)}}, true, 0}),
+        {L"18\r", "18\n" + prompt(2)}}, true, static_cast<DWORD>(STATUS_CONTROL_C_EXIT)}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
@@ -766,6 +778,62 @@ TEST_F(SheetWithoutWindow, ListUnwritableRemovesTheFile)
            .argument = (folder / "hinded.txt").wstring()});
     expect_outcome(outcome(), {"", tulemusi_ei_kirjutatud, 1});
     EXPECT_EQ(listing(folder), (std::map<fs::path, std::string>{{"hinded.txt", marks_bytes}}));
+}
+
+// ---- hinda-tabel ended from outside midway, once its file of its own
+// (NAME.PID.pooleli) is made and while its list is held up in a pipe that
+// no one reads: a kill, and Ctrl-C at its console, leave nothing, as that
+// file goes with the run's handle. Wine cannot show a window closed: the
+// console it draws on a terminal has none. Windows closes one by ending its
+// processes, as a kill does.
+
+// Whether the folder comes to hold a file of a run's own, within the
+// patience.
+bool own_file_comes(const fs::path& folder)
+{
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < until) {
+        if (std::any_of(fs::directory_iterator(folder), fs::directory_iterator(),
+                        [](const fs::directory_entry& entry) { return entry.path().extension() == ".pooleli"; })) {
+            return true;
+        }
+        Sleep(10);
+    }
+    return false;
+}
+
+TEST_F(SheetWithoutWindow, KilledMidwayLeavesNothing)
+{
+    const fs::path folder = dir / "Hinded";
+    fs::create_directory(folder);
+    std::ofstream(folder / "hinded.txt", std::ios::binary) << file_of(many_rows());
+    const std::map<fs::path, std::string> before = listing(folder);
+    start({.out = Stream::unread_pipe,
+           .err = Stream::file,
+           .program = wide_windows_path(TABEL_PATH),
+           .argument = (folder / "hinded.txt").wstring()});
+    ASSERT_TRUE(own_file_comes(folder));
+    ASSERT_TRUE(TerminateProcess(process_.hProcess, 9));
+    EXPECT_EQ(ended(), 9U);
+    EXPECT_EQ(listing(folder), before);
+}
+
+class SheetOnConsole : public WindowsConsole {};
+
+TEST_F(SheetOnConsole, CtrlCMidwayLeavesNothing)
+{
+    const fs::path folder = dir / "Hinded";
+    fs::create_directory(folder);
+    std::ofstream(folder / "hinded.txt", std::ios::binary) << file_of(many_rows());
+    const std::map<fs::path, std::string> before = listing(folder);
+    start({.out = Stream::unread_pipe,
+           .err = Stream::file,
+           .program = wide_windows_path(TABEL_PATH),
+           .argument = (folder / "hinded.txt").wstring()});
+    ASSERT_TRUE(own_file_comes(folder));
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    EXPECT_EQ(ended(), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+    EXPECT_EQ(listing(folder), before);
 }
 
 // ---- One stream redirected, on a console shared with this program, as
