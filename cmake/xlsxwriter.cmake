@@ -68,7 +68,9 @@ if(CMAKE_CROSSCOMPILING)
     # zlib's CMake build, in a copy of its sources of this build's own: it
     # writes its zconf.h into the tree it is given. Only its static library
     # is built (its target zlibstatic), which on Windows it names
-    # libzlibstatic.a.
+    # libzlibstatic.a. Debian's source leaves out win32/, whose zlib1.rc
+    # zlib's CMake names as a source of the shared library on every system
+    # but MinGW: that library is not built, and an empty file stands in.
     set(zlib_dir ${prefix}/zlib)
     if(WIN32)
         set(zlib_library ${zlib_dir}/libzlibstatic.a)
@@ -79,6 +81,8 @@ if(CMAKE_CROSSCOMPILING)
         PREFIX ${prefix}
         SOURCE_DIR ${zlib_dir}
         DOWNLOAD_COMMAND ${CMAKE_COMMAND} -E copy_directory ${HINDED_zlib_SOURCE} ${zlib_dir}
+        PATCH_COMMAND ${CMAKE_COMMAND} -E make_directory win32
+              COMMAND ${CMAKE_COMMAND} -E touch win32/zlib1.rc
         BUILD_IN_SOURCE TRUE
         CMAKE_CACHE_ARGS ${common_arguments}
         BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zlibstatic
