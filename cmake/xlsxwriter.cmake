@@ -28,8 +28,8 @@ foreach(line IN LISTS versions)
     string(REPLACE " " ";" line "${line}")
     list(GET line 0 name)
     list(GET line 1 HINDED_${name}_VERSION)
-    list(GET line 2 directory)
-    set(HINDED_${name}_SOURCE ${HINDED_SOURCES}/${directory})
+    list(GET line 2 HINDED_${name}_DIRECTORY)
+    set(HINDED_${name}_SOURCE ${HINDED_SOURCES}/${HINDED_${name}_DIRECTORY})
 endforeach()
 
 # The C compiler of the C++ compiler's toolchain, where neither the
@@ -71,14 +71,15 @@ if(CMAKE_CROSSCOMPILING)
     # libzlibstatic.a. Debian's source leaves out win32/, whose zlib1.rc
     # zlib's CMake names as a source of the shared library on every system
     # but MinGW: that library is not built, and an empty file stands in.
-    set(zlib_dir ${prefix}/zlib)
+    # Each version builds in a tree of its own, named as its sources.
+    set(zlib_dir ${prefix}/${HINDED_zlib_DIRECTORY}/source)
     if(WIN32)
         set(zlib_library ${zlib_dir}/libzlibstatic.a)
     else()
         set(zlib_library ${zlib_dir}/libz.a)
     endif()
     ExternalProject_Add(hinded_zlib
-        PREFIX ${prefix}
+        PREFIX ${prefix}/${HINDED_zlib_DIRECTORY}
         SOURCE_DIR ${zlib_dir}
         DOWNLOAD_COMMAND ${CMAKE_COMMAND} -E copy_directory ${HINDED_zlib_SOURCE} ${zlib_dir}
         PATCH_COMMAND ${CMAKE_COMMAND} -E make_directory win32
@@ -101,12 +102,12 @@ else()
     set(zlib_dependency)
 endif()
 
-set(xlsxwriter_build ${prefix}/libxlsxwriter)
+set(xlsxwriter_build ${prefix}/${HINDED_libxlsxwriter_DIRECTORY}/build)
 set(xlsxwriter_library ${xlsxwriter_build}/libxlsxwriter.a)
 # Its CMake build reads the shared sources and writes only into its own
-# tree. Its project enables C++ too, with this build's compiler.
+# tree, one for each version. Its project enables C++ too, with this build's compiler.
 ExternalProject_Add(hinded_libxlsxwriter
-    PREFIX ${prefix}
+    PREFIX ${prefix}/${HINDED_libxlsxwriter_DIRECTORY}
     SOURCE_DIR ${HINDED_libxlsxwriter_SOURCE}
     BINARY_DIR ${xlsxwriter_build}
     DOWNLOAD_COMMAND ""
