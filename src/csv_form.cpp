@@ -10,16 +10,13 @@
 namespace {
 
 // A field in double quotes, a double quote in it doubled, its single-byte
-// letters (õ is 0xF5, ä 0xE4) in UTF-8.
+// letters in UTF-8.
 void csv_field(std::ostream& out, std::string_view text)
 {
     out << '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (const char c : in_utf8(text)) {
         if (c == '"') {
             out << "\"\"";
-        } else if (byte >= 0x80) {
-            out << static_cast<char>(0xC0 | (byte >> 6)) << static_cast<char>(0x80 | (byte & 0x3F));
         } else {
             out << c;
         }

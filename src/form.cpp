@@ -53,3 +53,19 @@ std::string vigade_tekst(const Rida& rida)
     }
     return vead + puuduse_tekst(rida.puudus);
 }
+
+std::string in_utf8(std::string_view text)
+{
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            utf8 += static_cast<char>(0xC0 | (byte >> 6));
+            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+        } else {
+            utf8 += c;
+        }
+    }
+    return utf8;
+}

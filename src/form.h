@@ -8,6 +8,7 @@
 // words.
 
 #include <string>
+#include <string_view>
 
 struct Rida;
 struct Kokkuvote;
@@ -36,5 +37,10 @@ public:
 // and last why it has no result, separated by "; ". In the programs'
 // single-byte texts (õ is 0xF5).
 std::string vigade_tekst(const Rida& rida);
+
+// The programs' single-byte text (õ is 0xF5, ä 0xE4, ü 0xFC, as in
+// Windows-1257 and ISO 8859-1, which agree on every letter they use) in
+// UTF-8, as a sheet's files take it.
+std::string in_utf8(std::string_view text);
 
 #endif

@@ -101,6 +101,22 @@ NewFile create_new_file(const std::filesystem::path& path, Creation& outcome);
 // the streams of those that were closed are left failed. Elsewhere nothing.
 void keep_standard_streams();
 
+// Whether standard output is a terminal (a console on Windows), where a
+// workbook's bytes would be no use.
+bool output_is_terminal();
+
+// A folder of the run's own in `in`, named `name` and a part that makes it
+// the run's (POSIX: mkdtemp, `name.XXXXXX`, for the user alone; Windows:
+// `name.PID`, and a number where that is taken); none where it cannot be
+// made.
+std::optional<std::filesystem::path> make_run_folder(const std::filesystem::path& in, const std::string& name);
+
+// Keeps what the C library writes on standard error from the user while a
+// library that writes its own messages there works, and gives it back.
+// hush_standard_error returns what restore_standard_error takes.
+int hush_standard_error();
+void restore_standard_error(int hushed);
+
 // `path` as the bytes that show it where the run writes: on Windows in the
 // console's output code page when standard output is a console (1257 from
 // start_run on), else in 1257, as the programs' own texts, a letter the code

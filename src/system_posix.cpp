@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -204,6 +205,41 @@ void keep_standard_streams()
             open("/dev/null", O_RDWR);
             streams.at(static_cast<std::size_t>(number))->setstate(std::ios::badbit);
         }
+    }
+}
+
+bool output_is_terminal()
+{
+    return isatty(STDOUT_FILENO) != 0;
+}
+
+std::optional<std::filesystem::path> make_run_folder(const std::filesystem::path& in, const std::string& name)
+{
+    std::string folder = (in / (name + ".XXXXXX")).string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+int hush_standard_error()
+{
+    std::fflush(stderr);
+    const int hushed = dup(STDERR_FILENO);
+    const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nothing >= 0) {
+        dup2(nothing, STDERR_FILENO);
+        close(nothing);
+    }
+    return hushed;
+}
+
+void restore_standard_error(int hushed)
+{
+    std::fflush(stderr);
+    if (hushed >= 0) {
+        dup2(hushed, STDERR_FILENO);
+        close(hushed);
     }
 }
 

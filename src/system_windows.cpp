@@ -349,6 +349,53 @@ NewFile create_new_file(const std::filesystem::path& path, Creation& outcome)
 
 void keep_standard_streams() {}
 
+bool output_is_terminal()
+{
+    return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
+}
+
+std::optional<std::filesystem::path> make_run_folder(const std::filesystem::path& in, const std::string& name)
+{
+    std::filesystem::path folder = in / name;
+    folder += L'.';
+    folder += std::to_wstring(GetCurrentProcessId());
+    for (int number = 1; number < 100; ++number) {
+        std::filesystem::path tried = folder;
+        if (number > 1) {
+            tried += L'.';
+            tried += std::to_wstring(number);
+        }
+        if (CreateDirectoryW(tried.c_str(), nullptr)) {
+            return tried;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+int hush_standard_error()
+{
+    std::fflush(stderr);
+    const int hushed = _dup(_fileno(stderr));
+    const int nothing = _open("NUL", _O_WRONLY);
+    if (nothing >= 0) {
+        _dup2(nothing, _fileno(stderr));
+        _close(nothing);
+    }
+    return hushed;
+}
+
+void restore_standard_error(int hushed)
+{
+    std::fflush(stderr);
+    if (hushed >= 0) {
+        _dup2(hushed, _fileno(stderr));
+        _close(hushed);
+    }
+}
+
 std::string shown_path(const std::filesystem::path& path)
 {
     DWORD mode = 0;

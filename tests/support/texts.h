@@ -114,11 +114,13 @@ inline const std::string ridu_ei_ole = "Failis ei ole ridu\n";
 // The letter a with diaeresis is the single byte 0xE4.
 inline const std::string kasutus = "Lohista hinnete fail hinda peale, k\xE4sureal: hinda hinded.txt\n";
 // Its usage, on standard output for --help.
-inline const std::string abi_tekst = "Kasutus: hinda [--csv] [--] FAIL\n"
+inline const std::string abi_tekst = "Kasutus: hinda [--csv | --xlsx] [--] FAIL\n"
                                      "Hindab hinnete faili iga rea eraldi, nagu hinded hindab viis hinnet, ja\n"
                                      "kirjutab iga rea kohta \"Rida N: tulemus\" v\xF5i selle, mis real on valesti.\n"
                                      "\n"
-                                     "  --csv      kirjutab tulemused arvutustabelile\n"
+                                     "  --csv      kirjutab tulemused arvutustabelile tekstina (CSV)\n"
+                                     "  --xlsx     kirjutab tulemused Exceli t\xF6\xF6raamatuna, faili suunatud\n"
+                                     "             v\xE4ljundisse: hinda --xlsx hinded.txt > tulemused.xlsx\n"
                                      "  --help     kirjutab selle abi\n"
                                      "  --version  kirjutab hinda versiooni\n"
                                      "  --         nimi selle j\xE4rel on faili nimi, ka kui see algab m\xE4rgiga -\n"
