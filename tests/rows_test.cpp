@@ -528,13 +528,16 @@ INSTANTIATE_TEST_SUITE_P(Calls, SheetFaults, testing::Values(
     Fault{"WriteFails", "-e trace=write -e inject=write:error=ENOSPC:when=$write", {"$A", tulemusi_ei_kirjutatud, 1}},
     // The close that reports a failed write on a file system such as NFS.
     Fault{"CloseFails", "-e trace=close -e inject=close:error=EIO:when=$close", {"$A", tulemusi_ei_kirjutatud, 1}},
-    Fault{"NamingFails", "-P $R -e trace=linkat -e inject=linkat:error=EIO", {"$A", tulemusi_ei_kirjutatud, 1}},
+    // A full disk, not a taken name: the run says that it could not write.
+    Fault{"NamingFails", "-P $R -e trace=linkat -e inject=linkat:error=ENOSPC", {"$A", tulemusi_ei_kirjutatud, 1}},
     Fault{"NameTakenMeanwhile", "-P $R -e trace=linkat -e inject=linkat:error=EEXIST",
           {"$A", juba_olemas("read \xC3\xBCks-tulemused.csv"), 1}},
     // A file system without unnamed files: the file of the run's own name
     // is made, and goes where its renaming fails.
     Fault{"OwnNameRenameFails", "-P $F -P $R -e trace=openat,renameat2 -e inject=openat:error=EOPNOTSUPP "
-          "-e inject=renameat2:error=EIO", {"$A", tulemusi_ei_kirjutatud, 1}}),
+          "-e inject=renameat2:error=EIO", {"$A", tulemusi_ei_kirjutatud, 1}},
+    Fault{"OwnNameLinkFails", "-P $F -P $R -e trace=openat,renameat2,link -e inject=openat:error=EOPNOTSUPP "
+          "-e inject=renameat2:error=EINVAL -e inject=link:error=EIO", {"$A", tulemusi_ei_kirjutatud, 1}}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
