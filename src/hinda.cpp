@@ -76,7 +76,6 @@ constexpr const char* abi_tekst = "Kasutus: hinda [--csv | --xlsx] [--] FAIL\n"
 // The letters a with diaeresis and o with diaeresis are 0xE4 and 0xF6.
 constexpr const char* terminali_ei = "T\xF6\xF6raamatut ei kirjutata terminali: suuna see faili, "
                                      "n\xE4iteks hinda --xlsx hinded.txt > tulemused.xlsx\n";
-constexpr const char* liiga_palju_ridu = "T\xF6\xF6raamatusse mahuvad read 1 kuni 1048571, failis on neid rohkem\n";
 
 // The workbook's road: the library writes the book by name, so it writes
 // it in a folder of the run's own, entered for its relative names (the

@@ -33,6 +33,10 @@ inline const char* lugemise_viga(const Kokkuvote& kokku, const std::istream& in,
     return nullptr;
 }
 
+// A row came on a line past the last that a workbook's sheet holds (the
+// letter o with diaeresis is 0xF6).
+constexpr const char* liiga_palju_ridu = "T\xF6\xF6raamatusse mahuvad read 1 kuni 1048571, failis on neid rohkem\n";
+
 // The file could not be opened.
 constexpr const char* avamise_viga = "Faili ei saanud avada\n";
 

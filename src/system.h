@@ -36,32 +36,30 @@ void binary_output();
 // reaches the program).
 std::vector<std::filesystem::path> named_files(int argc, char** argv);
 
-// What came of creating a file, or of giving it its name.
+// What came of looking at a name, or of giving a file it.
 enum class Creation {
-    created,
-    exists,  // something of that name is there already: a file, a folder
+    created, // the name was free (and the file has it)
+    exists,  // something of that name is there already: a file, a folder, a link
     refused, // nothing is there, and the system made nothing
 };
 
-// A file that appears whole or not at all, and never over anything. It is
-// made beside its name, under none that a reader could take for it, written
-// through what its creation opened, and given its name only once all of it
-// is written, in one call that fails where anything has that name. A file
-// not given its name is dropped: nothing of it is left, whatever ends the
-// run.
-// - Linux: an unnamed file in the folder (O_TMPFILE), named with linkat.
-//   Where the file system has no unnamed files (vfat, say), a file of the
-//   run's own name, `NAME.PID.pooleli`, named with renameat2
-//   (RENAME_NOREPLACE) or else link; a run killed meanwhile leaves that
-//   one.
-// - Windows: a file of the run's own name, `NAME.PID.pooleli`, marked to
-//   go when its handle closes from its creation on, so that a run killed,
-//   ended by Ctrl-C or by its window's closing leaves nothing; renamed
-//   through its handle (FileRenameInfo, never replacing), and only then
-//   no longer marked.
+// Whether anything has the name `path`, looked at once.
+Creation look_at_name(const std::filesystem::path& path);
+
+// A finished file that the run wrote by a name of its own, in a folder of
+// its own beside the name `path`, to take that name whole or not at all,
+// and never over anything: in one call that fails where anything has the
+// name.
+// - POSIX: renamed with renameat2 (RENAME_NOREPLACE), or, where the file
+//   system cannot rename so, linked and its own name removed.
+// - Windows: opened by its own name, sharing it with no one, and marked to
+//   go when that handle closes, so that from here on a run killed, ended
+//   by Ctrl-C or by its window's closing leaves nothing of it; renamed
+//   through its handle (FileRenameInfo, never replacing), and only then no
+//   longer marked.
 class NewFile {
 public:
-    struct Made; // what the system's creation opened
+    struct Made; // what the system holds of it
     NewFile();
     explicit NewFile(std::unique_ptr<Made> made);
     NewFile(NewFile&& other) noexcept;
@@ -70,36 +68,35 @@ public:
     NewFile& operator=(const NewFile&) = delete;
     ~NewFile();
 
-    // Writes all `size` bytes, in as many writes as the system takes. False
-    // where one fails, and where there is no file (none made, or given its
-    // name, or dropped).
-    bool write(const char* bytes, std::size_t size);
-
-    // Gives the file its name, with all that was written to it: `created`
-    // only where the system took all of it (on Linux its close reported no
-    // error; on Windows it was flushed, FlushFileBuffers) and the name was
-    // free. `exists` where something has the name by now. Otherwise, and
-    // then, the file is dropped.
+    // Gives the file its name: `created` where the name was free, `exists`
+    // where something has it by now; otherwise, and then, the file is
+    // dropped.
     Creation name();
 
-    // Drops the file: nothing of it is left. Never removes anything by the
-    // name the file was to have.
+    // Drops the file, by its own name or its handle: nothing of it is left.
+    // Never removes anything by the name the file was to have.
     void drop();
 
 private:
     std::unique_ptr<Made> made_;
 };
 
-// Makes a new file for the name `path`, empty, where nothing has that name
-// (a file, a folder, a link to nothing), which is looked at once here. The
-// file where `outcome` is `created`; otherwise none.
-NewFile create_new_file(const std::filesystem::path& path, Creation& outcome);
+// Takes the file `own` that the run finished writing, to be given the name
+// `path` (on the same file system). None where the system cannot take it
+// (Windows: it cannot be opened so).
+NewFile take_new_file(const std::filesystem::path& own, const std::filesystem::path& path);
 
 // On POSIX: standard input, output and error that the run was started with
 // closed get /dev/null in their place, before the run opens a file, so that
 // nothing it opens takes their numbers and is written through std::cout;
 // the streams of those that were closed are left failed. Elsewhere nothing.
 void keep_standard_streams();
+
+// On POSIX: a write that the system refuses because its reader has gone
+// (SIGPIPE) or past a file-size limit (SIGXFSZ) fails as any write that
+// fails, rather than ending the run where it stands, so that the run can
+// take back what it made. Elsewhere nothing.
+void take_write_signals_as_errors();
 
 // Whether standard output is a terminal (a console on Windows), where a
 // workbook's bytes would be no use.
@@ -109,7 +106,8 @@ bool output_is_terminal();
 // the run's (POSIX: mkdtemp, `name.XXXXXX`, for the user alone; Windows:
 // `name.PID`, and a number where that is taken); none where it cannot be
 // made.
-std::optional<std::filesystem::path> make_run_folder(const std::filesystem::path& in, const std::string& name);
+std::optional<std::filesystem::path> make_run_folder(const std::filesystem::path& in,
+                                                     const std::filesystem::path& name);
 
 // Keeps what the C library writes on standard error from the user while a
 // library that writes its own messages there works, and gives it back.

@@ -209,9 +209,17 @@ std::vector<std::filesystem::path> named_files(int /*argc*/, char** /*argv*/)
     return {arguments + 1, arguments + count};
 }
 
-// What the creation of a new file opened: its handle, which shares the file
-// with no one, so that nothing can open, rename or remove it meanwhile, and
-// the name it is to have.
+Creation look_at_name(const std::filesystem::path& path)
+{
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return Creation::exists;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Creation::created : Creation::refused;
+}
+
+// The file's handle, which shares it with no one, so that nothing can open,
+// rename or remove it meanwhile, and the name it is to have.
 struct NewFile::Made {
     HANDLE file;
     std::filesystem::path path;
@@ -261,31 +269,9 @@ NewFile::~NewFile()
     drop();
 }
 
-bool NewFile::write(const char* bytes, std::size_t size)
-{
-    if (!made_) {
-        return false;
-    }
-    // A write that takes part of them is followed by one for the rest.
-    for (std::size_t at = 0; at < size;) {
-        DWORD wrote = 0;
-        const auto part = static_cast<DWORD>(std::min<std::size_t>(size - at, 1U << 30U));
-        if (!WriteFile(made_->file, bytes + at, part, &wrote, nullptr) || wrote == 0) {
-            return false;
-        }
-        at += wrote;
-    }
-    return true;
-}
-
 Creation NewFile::name()
 {
     if (!made_) {
-        return Creation::refused;
-    }
-    // Once flushed, the file holds everything, whatever the close does.
-    if (!FlushFileBuffers(made_->file)) {
-        drop();
         return Creation::refused;
     }
     const auto name_taken = [] {
@@ -315,46 +301,38 @@ Creation NewFile::name()
 void NewFile::drop()
 {
     if (made_) {
-        // Marked to go since its creation: the very file made goes, whatever
-        // its name may be by now.
+        // Marked to go since it was taken: the very file goes, whatever its
+        // name may be by now.
         CloseHandle(made_->file);
         made_.reset();
     }
 }
 
-NewFile create_new_file(const std::filesystem::path& path, Creation& outcome)
+NewFile take_new_file(const std::filesystem::path& own, const std::filesystem::path& path)
 {
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        outcome = Creation::exists;
-        return {};
-    }
-    std::filesystem::path own = path;
-    own += L"." + std::to_wstring(GetCurrentProcessId()) + L".pooleli";
-    // DELETE, so that the file can be marked to go through its handle.
-    const HANDLE file =
-        CreateFileW(own.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // DELETE, so that the file can be renamed, and marked to go, through
+    // its handle.
+    const HANDLE file = CreateFileW(own.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        outcome = Creation::refused;
         return {};
     }
     if (!mark_to_go(file, true)) {
         CloseHandle(file);
-        DeleteFileW(own.c_str());
-        outcome = Creation::refused;
         return {};
     }
-    outcome = Creation::created;
     return NewFile(std::make_unique<NewFile::Made>(NewFile::Made{file, path}));
 }
 
 void keep_standard_streams() {}
+
+void take_write_signals_as_errors() {}
 
 bool output_is_terminal()
 {
     return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
 }
 
-std::optional<std::filesystem::path> make_run_folder(const std::filesystem::path& in, const std::string& name)
+std::optional<std::filesystem::path> make_run_folder(const std::filesystem::path& in, const std::filesystem::path& name)
 {
     std::filesystem::path folder = in / name;
     folder += L'.';

@@ -1,21 +1,23 @@
 // hinda-tabel FILE: a marks file dropped on it in Explorer gives the row
-// scorer's results for a spreadsheet (hinda --csv) in a file of their own
-// beside it, named after it: hinded-tulemused.csv for hinded.txt. The window
-// shows the row scorer's list and summary, then the name of the file. The
-// file is read once, the list to the window and the rows for the sheet to
-// their file as they come, as no results are held in memory. The results'
-// file is made at the first row, so that a file that gives no results
-// (UTF-16, unreadable from its start, no rows) makes nothing, and appears
-// under its name only at the end, whole, and never over anything: where the
-// name is taken, by a file or a folder, nothing is written. Whatever fails,
-// and whatever ends the run, leaves nothing of it.
+// scorer's results as a workbook (hinda --xlsx) in a file of their own
+// beside it, named after it: hinded-tulemused.xlsx for hinded.txt, which a
+// spreadsheet opens by a double-click. The window shows the row scorer's
+// list and summary, then the name of the file. The marks file is read once,
+// the list to the window and the rows to the workbook as they come. The
+// workbook is begun at the first row, so that a file that gives no results
+// (UTF-16, unreadable from its start, no rows) makes nothing, in a folder of
+// the run's own beside the marks file, NAME.pooleli.*, where the library
+// writes it by name; it then takes the results' name whole, never over
+// anything: where the name is taken, by a file or a folder, nothing is
+// written. Whatever fails leaves nothing; a run killed before the end may
+// leave its own folder, never anything under the results' name.
 
-#include "csv_form.h"
 #include "line_reader.h"
 #include "list_form.h"
 #include "messages.h"
 #include "rida.h"
 #include "system.h"
+#include "xlsx_form.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,87 +40,80 @@ constexpr const char* kasutus = "Lohista hinnete fail hinda-tabel peale: tulemus
 std::filesystem::path results_path(const std::filesystem::path& marks)
 {
     std::filesystem::path name = marks.stem();
-    name += "-tulemused.csv";
+    name += "-tulemused.xlsx";
     return std::filesystem::path(marks).replace_filename(name);
 }
 
-// The sheet's stream into the new file, a block at a time.
-class NewFileBuffer : public std::streambuf {
+// The workbook's file as a form: the workbook form's book, begun at the
+// first row in a folder of the run's own beside the results' name, entered
+// for the library's relative names (the Windows build of the library takes
+// names in the ANSI code page), and given the results' name at the end.
+class BookFile : public Form {
 public:
-    explicit NewFileBuffer(NewFile& file) : file_(file), block_(65536)
+    explicit BookFile(const std::filesystem::path& path)
+        : path_(std::filesystem::absolute(path, error_)), here_(std::filesystem::current_path(error_))
     {
-        setp(block_.data(), block_.data() + block_.size());
     }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (sync() != 0) {
-            return traits_type::eof();
-        }
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
-    }
-
-    int sync() override
-    {
-        if (!file_.write(pbase(), static_cast<std::size_t>(pptr() - pbase()))) {
-            return -1;
-        }
-        setp(block_.data(), block_.data() + block_.size());
-        return 0;
-    }
-
-private:
-    NewFile& file_;
-    std::vector<char> block_;
-};
-
-// The sheet's file as a form: the CSV form's bytes into a new file made at
-// the first row, which takes its name only once it is whole.
-class SheetFile : public Form {
-public:
-    explicit SheetFile(std::filesystem::path path) : path_(std::move(path)) {}
+    BookFile(const BookFile&) = delete;
+    BookFile& operator=(const BookFile&) = delete;
+    BookFile(BookFile&&) = delete;
+    BookFile& operator=(BookFile&&) = delete;
+    ~BookFile() override { drop(); }
 
     void start() override
     {
-        Creation made = Creation::refused;
-        file_ = create_new_file(path_, made);
-        creation_ = made;
-        if (made == Creation::created) {
-            csv_.start();
+        creation_ = error_ ? Creation::refused : look_at_name(path_);
+        if (creation_ != Creation::created) {
+            return;
         }
+        std::filesystem::path own = path_.filename();
+        own += ".pooleli";
+        folder_ = make_run_folder(path_.parent_path(), own);
+        std::error_code error;
+        if (folder_) {
+            std::filesystem::current_path(*folder_, error);
+        }
+        if (!folder_ || error) {
+            creation_ = Creation::refused;
+            return;
+        }
+        book_.start();
     }
-    void row(const Rida& rida) override { csv_.row(rida); }
-    void end(const Kokkuvote& kokku) override { csv_.end(kokku); }
-    bool failed() const override { return (creation_ && *creation_ != Creation::created) || csv_.failed(); }
+    void row(const Rida& rida) override { book_.row(rida); }
+    void end(const Kokkuvote& kokku) override { book_.end(kokku); }
+    bool failed() const override { return (creation_ && *creation_ != Creation::created) || book_.failed(); }
 
-    // How the file's making at the first row went; none before.
+    // How the making of its folder at the first row went; none before.
     std::optional<Creation> creation() const { return creation_; }
+    bool too_many_lines() const { return book_.too_many_lines(); }
 
-    // The file, all of it written, under its name: as NewFile::name says.
+    // The finished book under the results' name: as NewFile::name says.
     Creation name()
     {
-        if (!sheet_.flush()) {
-            file_.drop();
-            return Creation::refused;
-        }
-        return file_.name();
+        NewFile book = take_new_file(*folder_ / "tulemused.xlsx", path_);
+        const Creation named = book.name();
+        drop();
+        return named;
     }
 
-    void drop() { file_.drop(); }
+    // The run's folder goes, with whatever it holds.
+    void drop()
+    {
+        if (folder_) {
+            std::error_code error;
+            std::filesystem::current_path(here_, error);
+            std::filesystem::remove_all(*folder_, error);
+            folder_.reset();
+        }
+    }
 
 private:
+    std::error_code error_; // of the two below, which a failure leaves empty
     std::filesystem::path path_;
+    std::filesystem::path here_;
     std::optional<Creation> creation_;
-    // In this order, so that no stream outlives what it writes to.
-    NewFile file_;
-    NewFileBuffer into_file_{file_};
-    std::ostream sheet_{&into_file_};
-    CsvForm csv_{sheet_};
+    std::optional<std::filesystem::path> folder_;
+    XlsxForm book_{"tulemused.xlsx", "."};
 };
 
 } // namespace
@@ -128,6 +123,8 @@ int main(int argc, char** argv)
     std::ios_base::sync_with_stdio(false);
     start_run();
     keep_standard_streams();
+    // Its folder goes however a write fails.
+    take_write_signals_as_errors();
     const std::vector<std::filesystem::path> files = named_files(argc, argv);
     if (files.size() != 1) {
         std::cerr << kasutus;
@@ -143,24 +140,29 @@ int main(int argc, char** argv)
     const std::filesystem::path results = results_path(files.front());
     const std::string name = shown_path(results.filename());
     LineReader marks = line_reader(file, file_block_size);
-    SheetFile sheet(results);
+    BookFile book(results);
     ListForm list(std::cout);
-    // The sheet first: where its file cannot be made, no row is listed.
-    const Kokkuvote kokku = hinda_fail(marks, {&sheet, &list});
-    Creation outcome = sheet.creation().value_or(Creation::created);
-    const char* viga =
-        outcome == Creation::created ? lugemise_viga(kokku, file, list.failed() || sheet.failed()) : nullptr;
+    // The library's own messages are in English: the run says its own.
+    const int hushed = hush_standard_error();
+    // The book first: where its file cannot be made, no row is listed.
+    const Kokkuvote kokku = hinda_fail(marks, {&book, &list});
+    Creation outcome = book.creation().value_or(Creation::created);
+    const char* viga = nullptr;
+    if (outcome == Creation::created) {
+        viga = book.too_many_lines() ? liiga_palju_ridu : lugemise_viga(kokku, file, list.failed() || book.failed());
+    }
     if (outcome == Creation::created && viga == nullptr) {
         list.end(kokku);
-        sheet.end(kokku);
-        // The window has shown the results: only then is the file named.
+        book.end(kokku);
+        // The window has shown the results: only then is the book named.
         std::cout << std::flush;
-        outcome = std::cout ? sheet.name() : Creation::refused;
+        outcome = std::cout && !book.failed() ? book.name() : Creation::refused;
         if (outcome == Creation::refused) {
             viga = kirjutamise_viga;
         }
     }
-    sheet.drop();
+    book.drop();
+    restore_standard_error(hushed);
     switch (outcome) {
     case Creation::exists:
         std::cerr << "Tulemusi ei kirjutatud: fail " << name << " on juba olemas\n";

@@ -60,6 +60,10 @@ protected:
         return file;
     }
 
+    // The workbook that `hinda --xlsx` writes for the marks file `marks`,
+    // which hinda-tabel's file holds byte for byte.
+    std::string book_of(const fs::path& marks) const { return run("$S --xlsx " + in_quotes(marks)).out; }
+
     // The scorer run on a file holding `bytes`, its output sent on by `to`.
     Outcome score(const std::string& bytes, const std::string& to = "") const
     {
@@ -344,14 +348,15 @@ protected:
         return calls;
     }
 
-    // The number, among a run's calls of `call` (write, close), of its first
-    // on the descriptor that the results' file was made with; 0 for none.
-    int call_on_results(const std::string& call) const
+    // The number, among a run's calls of `call` (write, close), of its
+    // first on the descriptor of the first file it opened whose openat's
+    // line holds `opened`; 0 for none.
+    int call_on(const std::string& call, const std::string& opened) const
     {
         std::string made;
         int count = 0;
         for (const std::string& line : calls_of("openat," + call)) {
-            if (line.starts_with("openat(") && line.find("O_TMPFILE") != std::string::npos) {
+            if (line.starts_with("openat(") && made.empty() && line.find(opened) != std::string::npos) {
                 made = line.substr(line.rfind("= ") + 2);
             } else if (line.starts_with(call + "(")) {
                 ++count;
@@ -364,12 +369,28 @@ protected:
         return 0;
     }
 
+    // The folder of the run's own that a run ended from outside left beside
+    // the marks file, as the system named it; "" for none.
+    std::string own_folder_left() const
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(marks.parent_path())) {
+            const std::u8string name = entry.path().filename().u8string();
+            if (entry.is_directory() && std::string(name.begin(), name.end()).starts_with(results_name + ".pooleli.")) {
+                return {name.begin(), name.end()};
+            }
+        }
+        return "";
+    }
+
     // hinda-tabel on the marks file, stopped by strace just before the
     // results get their name; then `meanwhile`, and the run sent SIGCONT. `$PID` in
     // `meanwhile` is the run's process. The wait for the stop is bounded, so
     // that a strace that cannot stop the run ends the test in a failure.
     Outcome stopped_before_naming(const std::string& meanwhile) const
     {
+        // The book is written and closed just before it is named.
+        const int book_closed = call_on("close", "\"tulemused.xlsx\"");
+        EXPECT_GT(book_closed, 0) << "no close of the book";
         const std::string log = in_quotes(dir / "calls");
         std::string then = meanwhile;
         replace_all(then, "$PID", "$(awk '/stopped by SIGSTOP/ { print $1 }' " + log + ")");
@@ -381,8 +402,9 @@ protected:
         // SIGINT, which a run at a terminal takes: env gives it back.
         const Outcome outcome =
             run("ASAN_OPTIONS=detect_leaks=0 env --default-signal=INT strace -f -qq -o " + log +
-                " -e trace=dup -e inject=dup:signal=SIGSTOP:when=1 $T " + in_quotes(marks) + " >" + in_quotes(out) +
-                " 2>" + in_quotes(err) + " &\n" + "n=0; until grep -qs 'stopped by SIGSTOP' " + log +
+                " -e trace=close -e inject=close:signal=SIGSTOP:when=" + std::to_string(book_closed) + " $T " +
+                in_quotes(marks) + " >" + in_quotes(out) + " 2>" + in_quotes(err) + " &\n" +
+                "n=0; until grep -qs 'stopped by SIGSTOP' " + log +
                 " || [ $n -ge 6000 ]; do sleep 0.01; n=$((n + 1)); done\n" + then + "\n" +
                 "kill -CONT $(awk '/stopped by SIGSTOP/ { print $1 }' " + log + ")\n" + "wait $!\n");
         return {slurp(out), slurp(err), outcome.status};
@@ -391,22 +413,22 @@ protected:
     const std::vector<FileLine> lines = {first, blank(""), faulty("1 2 3 4 5 6", faults({liigne}))};
     fs::path marks;
     const std::string marks_name = "read \xC3\xBCks.txt";
-    const std::string results_name = "read \xC3\xBCks-tulemused.csv";
+    const std::string results_name = "read \xC3\xBCks-tulemused.xlsx";
 };
 
 TEST_F(SheetBeside, ListThenItsName)
 {
     Outcome expected = listed(lines);
     expected.out += tulemused_failis(results_name);
-    expect_outcome(run("$T " + in_quotes(marks)), expected);
     std::map<fs::path, std::string> expected_folder = only_marks(file_of(lines));
-    expected_folder[from_utf8(results_name)] = csv_of(lines);
+    expected_folder[from_utf8(results_name)] = book_of(marks);
+    expect_outcome(run("$T " + in_quotes(marks)), expected);
     EXPECT_EQ(listing(marks.parent_path()), expected_folder);
 }
 
-// Standard output closed, and the sheet's file over a file-size limit as on
-// a full disk: 32 bytes, which the message takes and the sheet's 63 do not,
-// its list to /dev/null, which has no limit.
+// Standard output closed, and the book over a file-size limit as on a full
+// disk, its list to /dev/null, which has no limit: nothing is left, the
+// run's own folder neither.
 TEST_F(SheetBeside, WriteFailureRemovesIt)
 {
     for (const std::string& command :
@@ -416,18 +438,17 @@ TEST_F(SheetBeside, WriteFailureRemovesIt)
     }
 }
 
-// A sheet larger than the block the file is written in, a few times over,
-// written whole; and with a file-size limit as on a disk that fills in the
-// middle of it, removed.
-TEST_F(SheetBeside, LargeSheet)
+// A book of many rows, written whole; and with a file-size limit as on a
+// disk that fills in the middle of it, nothing left.
+TEST_F(SheetBeside, LargeBook)
 {
     const std::vector<FileLine> many = many_rows();
     const fs::path large = marks_file(file_of(many));
     const fs::path results = large.parent_path() / from_utf8(results_name);
-    const std::string sheet = csv_of(many);
-    ASSERT_GT(sheet.size(), 3U * 65536);
+    const std::string book = book_of(large);
+    ASSERT_GT(book.size(), 65536U);
     EXPECT_EQ(run("$T " + in_quotes(large) + " >/dev/null").status, 1);
-    EXPECT_EQ(slurp(results), sheet);
+    EXPECT_EQ(slurp(results), book);
     fs::remove(results);
     expect_outcome(run(with_file_size_limit(100000, "$T " + in_quotes(large) + " >/dev/null")),
                    {"", tulemusi_ei_kirjutatud, 1});
@@ -443,9 +464,9 @@ TEST_F(SheetBeside, PipeReadOnce)
     const fs::path pipe = folder / "hinded.txt";
     ASSERT_EQ(run("mkfifo " + in_quotes(pipe)).status, 0);
     Outcome expected = listed(lines);
-    expected.out += tulemused_failis("hinded-tulemused.csv");
+    expected.out += tulemused_failis("hinded-tulemused.xlsx");
     expect_outcome(run("printf '" + file_of(lines) + "' >" + in_quotes(pipe) + " & $T " + in_quotes(pipe)), expected);
-    EXPECT_EQ(slurp(folder / "hinded-tulemused.csv"), csv_of(lines));
+    EXPECT_EQ(slurp(folder / "hinded-tulemused.xlsx"), book_of(marks));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
@@ -464,7 +485,27 @@ TEST_F(SheetBeside, ClosedStandardStreams)
     Outcome expected = listed(lines);
     expected.out += tulemused_failis(results_name);
     expect_outcome(run("$T " + in_quotes(marks) + " <&- 2>&-"), expected);
-    EXPECT_EQ(slurp(marks.parent_path() / from_utf8(results_name)), csv_of(lines));
+    EXPECT_EQ(slurp(marks.parent_path() / from_utf8(results_name)), book_of(marks));
+}
+
+// The ways a write ends a run by itself, which hinda-tabel takes as the
+// write's failure, so that nothing is left: a list whose reader has gone
+// (SIGPIPE), and a file-size limit (SIGXFSZ).
+TEST_F(SheetBeside, WriteSignalsLeaveNothing)
+{
+    const fs::path large = marks_file(file_of(many_rows()));
+    const std::map<fs::path, std::string> before = listing(large.parent_path());
+    // Python's reader of the pipe closed before the run starts, and SIGPIPE
+    // given back to the run its default action.
+    expect_outcome(run("/usr/bin/python3 -c 'import os, subprocess, sys\n"
+                       "r, w = os.pipe(); os.close(r)\n"
+                       "sys.exit(subprocess.call(sys.argv[1:], stdout=w))' $T " +
+                       in_quotes(large)),
+                   {"", tulemusi_ei_kirjutatud, 1});
+    EXPECT_EQ(listing(large.parent_path()), before);
+    expect_outcome(run("ulimit -c 0; prlimit --fsize=100000 $T " + in_quotes(large) + " >/dev/null"),
+                   {"", tulemusi_ei_kirjutatud, 1});
+    EXPECT_EQ(listing(large.parent_path()), before);
 }
 
 #ifndef HINDED_EMULATOR
@@ -473,21 +514,21 @@ TEST_F(SheetBeside, ClosedStandardStreams)
 // qemu-user, /proc/self is the emulator's own.)
 TEST_F(SheetBeside, UnwritableFolder)
 {
-    expect_outcome(run("$T /dev/fd/3 3<" + in_quotes(marks)), {"", ei_saanud_luua("3-tulemused.csv"), 1});
+    expect_outcome(run("$T /dev/fd/3 3<" + in_quotes(marks)), {"", ei_saanud_luua("3-tulemused.xlsx"), 1});
     EXPECT_EQ(listing(marks.parent_path()), only_marks(file_of(lines)));
 }
 
-// ---- Every way the run can fail once the results' file is made, made
-// by strace's fault injection into the system's calls: each leaves the
-// folder as it was, status 1, and no success message. strace's `-P`
-// takes the calls on one path: the marks file, the results' name, or the
-// folder where the file is made.
+// ---- Every way the run can fail once its book is begun, made by strace's
+// fault injection into the system's calls: each leaves the folder as it
+// was, status 1, and no success message. strace's `-P` takes the calls on
+// one path: the marks file, or the results' name.
 
 struct Fault {
     const char* name;
     // The strace options that make it, `$M` the marks file, `$R` the
-    // results' name, `$F` their folder; `$write` and `$close` the number of
-    // the first such call on the results' file among the run's.
+    // results' name; `$write` and `$close` the number of the first such call
+    // on the book, `$rows` of the first write of its rows' temporary file,
+    // among the run's.
     std::string injected;
     Outcome expected; // `$A` its list and summary, `$L` its rows' lines alone
 };
@@ -496,21 +537,21 @@ class SheetFaults : public SheetBeside, public testing::WithParamInterface<Fault
 
 TEST_P(SheetFaults, LeaveNothing)
 {
-    if (!strace_works("SheetFaults.LeaveNothing", "the failures of calls once the results' file is made")) {
+    if (!strace_works("SheetFaults.LeaveNothing", "the failures of calls once the book is begun")) {
         GTEST_SKIP() << "strace is missing, or cannot trace here";
     }
     std::string injected = GetParam().injected;
-    for (const char* call : {"write", "close"}) {
-        const std::string number = std::string("$") + call;
+    for (const auto& [number, call, opened] :
+         {std::tuple{"$write", "write", "\"tulemused.xlsx\""}, std::tuple{"$close", "close", "\"tulemused.xlsx\""},
+          std::tuple{"$rows", "write", "\"./tmp."}}) {
         if (injected.find(number) != std::string::npos) {
-            const int on_results = call_on_results(call);
-            ASSERT_GT(on_results, 0) << "no " << call << " of the results' file";
-            replace_all(injected, number, std::to_string(on_results));
+            const int on = call_on(call, opened);
+            ASSERT_GT(on, 0) << "no " << call << " on " << opened;
+            replace_all(injected, number, std::to_string(on));
         }
     }
     replace_all(injected, "$M", in_quotes(marks));
     replace_all(injected, "$R", in_quotes(marks.parent_path() / from_utf8(results_name)));
-    replace_all(injected, "$F", in_quotes(marks.parent_path()));
     Outcome expected = GetParam().expected;
     replace_all(expected.out, "$A", listed(lines).out);
     replace_all(expected.out, "$L", rows_listed(lines));
@@ -524,66 +565,74 @@ TEST_P(SheetFaults, LeaveNothing)
 INSTANTIATE_TEST_SUITE_P(Calls, SheetFaults, testing::Values(
     // The marks file's read after its rows: its end, read as an error.
     Fault{"ReadError", "-P $M -e trace=read -e inject=read:error=EIO:when=2", {"$L", ei_loetud, 1}},
-    // The list is written first, then the results' file.
+    // The rows go to a temporary file, which the library writes unchecked.
+    Fault{"RowsWriteFails", "-e trace=write -e inject=write:error=ENOSPC:when=$rows", {"$A", tulemusi_ei_kirjutatud, 1}},
+    // The list and its summary are shown first, then the book is closed.
     Fault{"WriteFails", "-e trace=write -e inject=write:error=ENOSPC:when=$write", {"$A", tulemusi_ei_kirjutatud, 1}},
     // The close that reports a failed write on a file system such as NFS.
     Fault{"CloseFails", "-e trace=close -e inject=close:error=EIO:when=$close", {"$A", tulemusi_ei_kirjutatud, 1}},
     // A full disk, not a taken name: the run says that it could not write.
-    Fault{"NamingFails", "-P $R -e trace=linkat -e inject=linkat:error=ENOSPC", {"$A", tulemusi_ei_kirjutatud, 1}},
-    Fault{"NameTakenMeanwhile", "-P $R -e trace=linkat -e inject=linkat:error=EEXIST",
-          {"$A", juba_olemas("read \xC3\xBCks-tulemused.csv"), 1}},
-    // A file system without unnamed files: the file of the run's own name
-    // is made, and goes where its renaming fails.
-    Fault{"OwnNameRenameFails", "-P $F -P $R -e trace=openat,renameat2 -e inject=openat:error=EOPNOTSUPP "
-          "-e inject=renameat2:error=EIO", {"$A", tulemusi_ei_kirjutatud, 1}},
-    Fault{"OwnNameLinkFails", "-P $F -P $R -e trace=openat,renameat2,link -e inject=openat:error=EOPNOTSUPP "
-          "-e inject=renameat2:error=EINVAL -e inject=link:error=EIO", {"$A", tulemusi_ei_kirjutatud, 1}}),
+    Fault{"NamingFails", "-P $R -e trace=renameat2 -e inject=renameat2:error=ENOSPC",
+          {"$A", tulemusi_ei_kirjutatud, 1}},
+    Fault{"NameTakenMeanwhile", "-P $R -e trace=renameat2 -e inject=renameat2:error=EEXIST",
+          {"$A", juba_olemas("read \xC3\xBCks-tulemused.xlsx"), 1}},
+    // A file system that cannot rename without replacing: a link, which
+    // fails here.
+    Fault{"LinkFails", "-P $R -e trace=renameat2,link -e inject=renameat2:error=EINVAL -e inject=link:error=EIO",
+          {"$A", tulemusi_ei_kirjutatud, 1}}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
-// A file system without unnamed files (vfat, say), as strace makes it: the
-// results are written under a name of the run's own and then renamed, or
-// where the file system cannot rename so, linked; only the results are left.
-TEST_F(SheetBeside, FileSystemWithoutUnnamedFiles)
+// A file system that cannot rename without replacing, as strace makes it:
+// the finished book is linked to the results' name, and its own name
+// removed; only the results are left.
+TEST_F(SheetBeside, FileSystemWithoutRenameThatNeverReplaces)
 {
-    if (!strace_works("SheetBeside.FileSystemWithoutUnnamedFiles", "a file system without unnamed files")) {
+    if (!strace_works("SheetBeside.FileSystemWithoutRenameThatNeverReplaces",
+                      "a file system that cannot rename without replacing")) {
         GTEST_SKIP() << "strace is missing, or cannot trace here";
     }
     const fs::path results = marks.parent_path() / from_utf8(results_name);
     Outcome expected = listed(lines);
     expected.out += tulemused_failis(results_name);
-    for (const char* rename : {"", " -e inject=renameat2:error=EINVAL"}) {
-        expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P " + in_quotes(marks.parent_path()) +
-                           " -P " + in_quotes(results) +
-                           " -e trace=openat,renameat2 -e inject=openat:error=EOPNOTSUPP" + rename + " $T " +
-                           in_quotes(marks)),
-                       expected);
-        std::map<fs::path, std::string> expected_folder = only_marks(file_of(lines));
-        expected_folder[from_utf8(results_name)] = csv_of(lines);
-        EXPECT_EQ(listing(marks.parent_path()), expected_folder) << rename;
-        fs::remove(results);
-    }
+    std::map<fs::path, std::string> expected_folder = only_marks(file_of(lines));
+    expected_folder[from_utf8(results_name)] = book_of(marks);
+    expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P " + in_quotes(results) +
+                       " -e trace=renameat2 -e inject=renameat2:error=EINVAL $T " + in_quotes(marks)),
+                   expected);
+    EXPECT_EQ(listing(marks.parent_path()), expected_folder);
 }
 
-// ---- The run ended from outside once its results are written and before
-// they have their name, where strace stops it: nothing is left, and a
-// file put in the place meanwhile is left alone.
+// ---- The run ended from outside once its book is written and before it
+// has its name, where strace stops it: nothing is under the results' name,
+// the run's own folder is left, named so that a judge knows it, and the
+// next drop gives the results all the same; a file put at the name
+// meanwhile is left alone.
 
 class SheetEnded : public SheetBeside, public testing::WithParamInterface<const char*> {};
 
-TEST_P(SheetEnded, FromOutsideLeavesNothing)
+TEST_P(SheetEnded, FromOutsideLeavesOnlyItsFolder)
 {
-    if (!strace_works("SheetEnded.FromOutsideLeavesNothing", "a run ended from outside")) {
+    if (!strace_works("SheetEnded.FromOutsideLeavesOnlyItsFolder", "a run ended from outside")) {
         GTEST_SKIP() << "strace is missing, or cannot trace here";
     }
     const std::map<fs::path, std::string> before = listing(marks.parent_path());
     const Outcome outcome = stopped_before_naming(std::string("ulimit -c 0; kill -") + GetParam() + " $PID");
     EXPECT_EQ(outcome.err, "");
     EXPECT_NE(outcome.status, 0);
+    const std::string left = own_folder_left();
+    EXPECT_NE(left, "");
+    EXPECT_FALSE(fs::exists(marks.parent_path() / from_utf8(results_name)));
+    Outcome expected = listed(lines);
+    expected.out += tulemused_failis(results_name);
+    expect_outcome(run("$T " + in_quotes(marks)), expected);
+    EXPECT_EQ(slurp(marks.parent_path() / from_utf8(results_name)), book_of(marks));
+    fs::remove(marks.parent_path() / from_utf8(results_name));
+    fs::remove_all(marks.parent_path() / from_utf8(left));
     EXPECT_EQ(listing(marks.parent_path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SheetEnded, testing::Values("INT", "TERM", "KILL", "PIPE", "XFSZ"),
+INSTANTIATE_TEST_SUITE_P(Signals, SheetEnded, testing::Values("INT", "TERM", "HUP", "KILL"),
                          [](const auto& test) { return std::string(test.param); });
 
 TEST_F(SheetBeside, OtherFileInItsPlaceLeftAlone)
@@ -597,32 +646,15 @@ TEST_F(SheetBeside, OtherFileInItsPlaceLeftAlone)
         stopped_before_naming("printf other >" + other + " && mv " + other + " " + in_quotes(results));
     EXPECT_EQ(outcome.err, juba_olemas(results_name));
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(slurp(results), "other");
-    EXPECT_EQ(slurp(marks), file_of(lines));
-}
-
-// The signals that end a run by themselves: a list whose reader has gone
-// (SIGPIPE), and a file-size limit (SIGXFSZ), as each comes.
-TEST_F(SheetBeside, EndedBySignalsLeavesNothing)
-{
-    const fs::path large = marks_file(file_of(many_rows()));
-    const std::map<fs::path, std::string> before = listing(large.parent_path());
-    // Python's reader of the pipe closed before the run starts, and SIGPIPE
-    // given back to the run its default action.
-    const Outcome piped = run("/usr/bin/python3 -c 'import os, subprocess, sys\n"
-                              "r, w = os.pipe(); os.close(r)\n"
-                              "sys.exit(-subprocess.call(sys.argv[1:], stdout=w))' $T " +
-                              in_quotes(large));
-    EXPECT_EQ(piped.status, 13);
-    EXPECT_EQ(listing(large.parent_path()), before);
-    EXPECT_EQ(run("ulimit -c 0; prlimit --fsize=100000 $T " + in_quotes(large) + " >/dev/null").status, 128 + 25);
-    EXPECT_EQ(listing(large.parent_path()), before);
+    std::map<fs::path, std::string> expected_folder = only_marks(file_of(lines));
+    expected_folder[from_utf8(results_name)] = "other";
+    EXPECT_EQ(listing(marks.parent_path()), expected_folder);
 }
 
 // Nothing is written over: the results' name is used twice, once to look
 // whether anything has it, and once in the call that gives it to the
-// finished file, which fails where anything has it; the file is written
-// through what its making opened, never by that name.
+// finished book, which fails where anything has it; the book is written
+// under a name of the run's own, never under that one.
 TEST_F(SheetBeside, NameOnlyLookedAtAndGiven)
 {
     if (!strace_works("SheetBeside.NameOnlyLookedAtAndGiven", "the calls that use the results' name")) {
@@ -638,12 +670,12 @@ TEST_F(SheetBeside, NameOnlyLookedAtAndGiven)
     for (std::string line; std::getline(log, line);) {
         // strace names the file by what it was opened as, too: only the
         // calls given its name count.
-        if (line.find("-tulemused.csv\"") != std::string::npos) {
+        if (line.find("-tulemused.xlsx\"") != std::string::npos) {
             used.push_back(line.substr(0, line.find('(')));
         }
     }
-    EXPECT_EQ(used, (std::vector<std::string>{"newfstatat", "linkat"})) << slurp(calls);
-    EXPECT_EQ(slurp(results), csv_of(lines));
+    EXPECT_EQ(used, (std::vector<std::string>{"newfstatat", "renameat2"})) << slurp(calls);
+    EXPECT_EQ(slurp(results), book_of(marks));
 }
 #endif
 
@@ -662,7 +694,7 @@ struct SheetCall {
     Taken taken;
     std::string arguments; // `$M` the marks file's path, `$D` its folder's
     Outcome expected;
-    std::string sheet; // the results' file the run leaves; "" for none
+    bool written; // the run leaves the results' file, hinda --xlsx's workbook
 };
 
 class SheetCalls : public RowScorer, public testing::WithParamInterface<SheetCall> {};
@@ -680,11 +712,11 @@ TEST_P(SheetCalls, WriteBesideNeverOver)
     } else if (call.taken == Taken::folder) {
         fs::create_directory(results);
     } else if (call.taken == Taken::dangling_link) {
-        fs::create_symlink("puudub.csv", results);
+        fs::create_symlink("puudub.xlsx", results);
     }
     std::map<fs::path, std::string> expected = listing(folder);
-    if (!call.sheet.empty()) {
-        expected[from_utf8(call.results)] = call.sheet;
+    if (call.written) {
+        expected[from_utf8(call.results)] = book_of(marks);
     }
     std::string arguments = call.arguments;
     replace_all(arguments, "$M", in_quotes(marks));
@@ -705,39 +737,39 @@ const std::string long_stem(245, 'h');
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Sheets, SheetCalls, testing::Values(
-    SheetCall{"NoFile", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv", Taken::nothing, "",
-              {"", tabel_kasutus, 2}, ""},
-    SheetCall{"TwoFiles", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv", Taken::nothing, "$M $M",
-              {"", tabel_kasutus, 2}, ""},
-    SheetCall{"MissingFile", "hinded.txt", file_of(sheet_rows), "puudub-tulemused.csv", Taken::nothing,
-              "$D/puudub.txt", {"", ei_avanenud, 1}, ""},
-    SheetCall{"FaultyRows", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv", Taken::nothing, "$M",
-              sheet_written(sheet_rows, "hinded-tulemused.csv"), csv_of(sheet_rows)},
-    SheetCall{"AllScored", "hinded.txt", file_of({first, third}), "hinded-tulemused.csv", Taken::nothing, "$M",
-              sheet_written({first, third}, "hinded-tulemused.csv"), csv_of({first, third})},
-    SheetCall{"NoExtension", "hinded", file_of({first}), "hinded-tulemused.csv", Taken::nothing, "$M",
-              sheet_written({first}, "hinded-tulemused.csv"), csv_of({first})},
-    SheetCall{"TwoDots", "voor.1.txt", file_of({first}), "voor.1-tulemused.csv", Taken::nothing, "$M",
-              sheet_written({first}, "voor.1-tulemused.csv"), csv_of({first})},
+    SheetCall{"NoFile", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.xlsx", Taken::nothing, "",
+              {"", tabel_kasutus, 2}, false},
+    SheetCall{"TwoFiles", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.xlsx", Taken::nothing, "$M $M",
+              {"", tabel_kasutus, 2}, false},
+    SheetCall{"MissingFile", "hinded.txt", file_of(sheet_rows), "puudub-tulemused.xlsx", Taken::nothing,
+              "$D/puudub.txt", {"", ei_avanenud, 1}, false},
+    SheetCall{"FaultyRows", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.xlsx", Taken::nothing, "$M",
+              sheet_written(sheet_rows, "hinded-tulemused.xlsx"), true},
+    SheetCall{"AllScored", "hinded.txt", file_of({first, third}), "hinded-tulemused.xlsx", Taken::nothing, "$M",
+              sheet_written({first, third}, "hinded-tulemused.xlsx"), true},
+    SheetCall{"NoExtension", "hinded", file_of({first}), "hinded-tulemused.xlsx", Taken::nothing, "$M",
+              sheet_written({first}, "hinded-tulemused.xlsx"), true},
+    SheetCall{"TwoDots", "voor.1.txt", file_of({first}), "voor.1-tulemused.xlsx", Taken::nothing, "$M",
+              sheet_written({first}, "voor.1-tulemused.xlsx"), true},
     // A marks file with a results' name gets a name of its own beside it.
-    SheetCall{"NamedLikeResults", "hinded-tulemused.csv", file_of({first}), "hinded-tulemused-tulemused.csv",
-              Taken::nothing, "$M", sheet_written({first}, "hinded-tulemused-tulemused.csv"), csv_of({first})},
-    SheetCall{"Utf16", "hinded.txt", in_utf16(file_of({first}), false), "hinded-tulemused.csv", Taken::nothing,
-              "$M", {"", utf16, 1}, ""},
-    SheetCall{"BlankLinesOnly", "hinded.txt", "\r\n \r\n", "hinded-tulemused.csv", Taken::nothing, "$M",
-              {"", ridu_ei_ole, 1}, ""},
+    SheetCall{"NamedLikeResults", "hinded-tulemused.xlsx", file_of({first}), "hinded-tulemused-tulemused.xlsx",
+              Taken::nothing, "$M", sheet_written({first}, "hinded-tulemused-tulemused.xlsx"), true},
+    SheetCall{"Utf16", "hinded.txt", in_utf16(file_of({first}), false), "hinded-tulemused.xlsx", Taken::nothing,
+              "$M", {"", utf16, 1}, false},
+    SheetCall{"BlankLinesOnly", "hinded.txt", "\r\n \r\n", "hinded-tulemused.xlsx", Taken::nothing, "$M",
+              {"", ridu_ei_ole, 1}, false},
     // The marks file is checked first: the name's being taken is never reached.
-    SheetCall{"BlankLinesNameTaken", "hinded.txt", "\r\n \r\n", "hinded-tulemused.csv", Taken::file, "$M",
-              {"", ridu_ei_ole, 1}, ""},
-    SheetCall{"NameHoldsOtherBytes", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv", Taken::file, "$M",
-              {"", juba_olemas("hinded-tulemused.csv"), 1}, ""},
-    SheetCall{"NameIsFolder", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv", Taken::folder, "$M",
-              {"", juba_olemas("hinded-tulemused.csv"), 1}, ""},
+    SheetCall{"BlankLinesNameTaken", "hinded.txt", "\r\n \r\n", "hinded-tulemused.xlsx", Taken::file, "$M",
+              {"", ridu_ei_ole, 1}, false},
+    SheetCall{"NameHoldsOtherBytes", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.xlsx", Taken::file, "$M",
+              {"", juba_olemas("hinded-tulemused.xlsx"), 1}, false},
+    SheetCall{"NameIsFolder", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.xlsx", Taken::folder, "$M",
+              {"", juba_olemas("hinded-tulemused.xlsx"), 1}, false},
     // A link to nothing is something: its target is not made either.
-    SheetCall{"NameIsLinkToNothing", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv",
-              Taken::dangling_link, "$M", {"", juba_olemas("hinded-tulemused.csv"), 1}, ""},
-    SheetCall{"NameTooLong", long_stem + ".txt", file_of(sheet_rows), long_stem + "-tulemused.csv", Taken::nothing,
-              "$M", {"", ei_saanud_luua(long_stem + "-tulemused.csv"), 1}, ""}),
+    SheetCall{"NameIsLinkToNothing", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.xlsx",
+              Taken::dangling_link, "$M", {"", juba_olemas("hinded-tulemused.xlsx"), 1}, false},
+    SheetCall{"NameTooLong", long_stem + ".txt", file_of(sheet_rows), long_stem + "-tulemused.xlsx", Taken::nothing,
+              "$M", {"", ei_saanud_luua(long_stem + "-tulemused.xlsx"), 1}, false}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 

@@ -5,8 +5,9 @@
 # the arm64 one under qemu-aarch64, the 32-bit ARM one under qemu-arm on the
 # Pi 1's processor (ARM1176), and the Windows one under wine. A program
 # whose emulator is missing is left out, and named. The row scorer of each
-# package scores a file of two rows, in the same way, and the zip's
-# hinda-tabel.exe writes their results for a sheet beside that file.
+# package scores a file of two rows, in the same way; the zip's hinda.exe
+# writes their workbook with the same bytes as the amd64 package's hinda,
+# and its hinda-tabel.exe writes that workbook beside that file.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_part
@@ -23,8 +24,7 @@ Vigaseid ridu ei ole
 "
 printf '%s' "$rows" >"$scratch/rows-linux"
 printf '%s' "${rows//$'\n'/$'\r\n'}" >"$scratch/rows-windows"
-printf '%sTulemused on failis rows-tulemused.csv\r\n' "${rows//$'\n'/$'\r\n'}" >"$scratch/sheet-windows"
-printf '\xEF\xBB\xBF1;"54";\r\n2;"9";\r\n' >"$scratch/sheet-expected"
+printf '%sTulemused on failis rows-tulemused.xlsx\r\n' "${rows//$'\n'/$'\r\n'}" >"$scratch/sheet-windows"
 
 # wine_setup: $wine_run, the command that runs a Windows program, in a wine
 # prefix of this test's own, in its scratch directory, with its server,
@@ -116,8 +116,15 @@ for path in "$first"/build/dist/*.deb "$first"/build/dist/*.tar.gz "$first"/buil
         *.zip)
             runs "$package" "${program%/*}/hinda.exe" rows-windows "$how" "${command[@]}"
             runs "$package" "${program%/*}/hinda-tabel.exe" sheet-windows "$how" "${command[@]}"
-            cmp -s "$scratch/sheet-expected" "$scratch/rows-tulemused.csv" ||
-                fail "hinda-tabel.exe from $package wrote the sheet '$(cat -A "$scratch/rows-tulemused.csv" 2>&1)'"
+            # The .deb packages come first: the amd64 one's hinda is unpacked.
+            native_hinda=("$scratch"/unpacked/hinded_*_"$native".deb/usr/bin/hinda)
+            "${native_hinda[0]}" --xlsx "$scratch/rows" >"$scratch/book-linux" || true
+            "${command[@]}" "${program%/*}/hinda.exe" --xlsx "$scratch/rows" >"$scratch/book-windows" || true
+            [[ -s $scratch/book-linux ]] || fail "hinda of the $native package wrote no workbook"
+            cmp -s "$scratch/book-linux" "$scratch/book-windows" ||
+                fail "hinda.exe --xlsx from $package wrote other bytes than hinda of the $native package"
+            cmp -s "$scratch/book-linux" "$scratch/rows-tulemused.xlsx" ||
+                fail "hinda-tabel.exe from $package wrote another workbook than hinda --xlsx"
             ;;
         *) runs "$package" "${program%/*}/hinda" rows-linux "$how" "${command[@]}" ;;
     esac

@@ -636,7 +636,7 @@ struct SheetDrop {
     // the status.
     std::string shown;
     DWORD status;
-    std::string sheet; // the results' file it leaves, as hinda --csv writes it; "" for none
+    bool written; // the drop leaves the results' file, hinda --xlsx's workbook
 };
 
 class SheetDropped : public WindowsConsole, public testing::WithParamInterface<SheetDrop> {};
@@ -657,9 +657,18 @@ TEST_P(SheetDropped, WritesBesideNeverOver)
     } else if (drop.taken == Taken::folder) {
         fs::create_directory(results);
     }
+    // What hinda --xlsx writes for the marks file, byte for byte, through
+    // cmd.exe, whose files of the run then go.
+    std::string book;
+    if (drop.written) {
+        book = run("$S --xlsx " + in_quotes(marks)).out;
+        for (const char* file : {"in", "out", "err"}) {
+            fs::remove(dir / file);
+        }
+    }
     std::map<fs::path, std::string> expected = listing(dir);
-    if (!drop.sheet.empty()) {
-        expected[fs::relative(results, dir)] = drop.sheet;
+    if (drop.written) {
+        expected[fs::relative(results, dir)] = book;
     }
 
     start({.alone = true, .program = wide_windows_path(TABEL_PATH), .argument = marks.wstring()});
@@ -683,78 +692,73 @@ std::string sheet_written(const std::string& results)
 }
 
 const std::string marks_bytes = file_of(sheet_rows);
-const std::string marks_sheet = csv_of(sheet_rows);
 const std::string long_stem(245, 'h');
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Drops, SheetDropped, testing::Values(
-    SheetDrop{"FreeName", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.csv", Taken::nothing, "",
-              sheet_written("hinded-tulemused.csv"), 1, marks_sheet},
-    SheetDrop{"AllScored", "Hinded", "hinded.txt", "1 2 3 4 5\r\n", "hinded-tulemused.csv", Taken::nothing, "",
-              rida(1) + "9\n" + hinnatud_ridu(1) + vigaseid_ei_ole + tulemused_failis("hinded-tulemused.csv"), 0,
-              csv_of({first})},
-    SheetDrop{"NameHoldsOtherBytes", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.csv", Taken::file,
-              "1;\"54\"\r\n", juba_olemas("hinded-tulemused.csv"), 1, ""},
-    SheetDrop{"NameIsEmptyFile", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.csv", Taken::file, "",
-              juba_olemas("hinded-tulemused.csv"), 1, ""},
-    SheetDrop{"NameIsFolder", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.csv", Taken::folder, "",
-              juba_olemas("hinded-tulemused.csv"), 1, ""},
-    SheetDrop{"NameTooLong", "Hinded", long_stem + ".txt", marks_bytes, long_stem + "-tulemused.csv",
-              Taken::nothing, "", ei_saanud_luua(long_stem + "-tulemused.csv"), 1, ""},
-    SheetDrop{"BlankLinesOnly", "Hinded", "hinded.txt", "\r\n \r\n", "hinded-tulemused.csv", Taken::nothing, "",
-              ridu_ei_ole, 1, ""},
+    SheetDrop{"FreeName", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.xlsx", Taken::nothing, "",
+              sheet_written("hinded-tulemused.xlsx"), 1, true},
+    SheetDrop{"AllScored", "Hinded", "hinded.txt", "1 2 3 4 5\r\n", "hinded-tulemused.xlsx", Taken::nothing, "",
+              rida(1) + "9\n" + hinnatud_ridu(1) + vigaseid_ei_ole + tulemused_failis("hinded-tulemused.xlsx"), 0,
+              true},
+    SheetDrop{"NameHoldsOtherBytes", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.xlsx", Taken::file,
+              "1;\"54\"\r\n", juba_olemas("hinded-tulemused.xlsx"), 1, false},
+    SheetDrop{"NameIsEmptyFile", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.xlsx", Taken::file, "",
+              juba_olemas("hinded-tulemused.xlsx"), 1, false},
+    SheetDrop{"NameIsFolder", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.xlsx", Taken::folder, "",
+              juba_olemas("hinded-tulemused.xlsx"), 1, false},
+    SheetDrop{"NameTooLong", "Hinded", long_stem + ".txt", marks_bytes, long_stem + "-tulemused.xlsx",
+              Taken::nothing, "", ei_saanud_luua(long_stem + "-tulemused.xlsx"), 1, false},
+    SheetDrop{"BlankLinesOnly", "Hinded", "hinded.txt", "\r\n \r\n", "hinded-tulemused.xlsx", Taken::nothing, "",
+              ridu_ei_ole, 1, false},
     // The marks file is checked first: the name's being taken is never reached.
-    SheetDrop{"BlankLinesNameTaken", "Hinded", "hinded.txt", "\r\n \r\n", "hinded-tulemused.csv", Taken::file, "",
-              ridu_ei_ole, 1, ""},
-    SheetDrop{"Utf16", "Hinded", "hinded.txt", "\xFF\xFE" "1", "hinded-tulemused.csv", Taken::nothing, "",
-              on_screen(utf16), 1, ""},
-    SheetDrop{"Blank", "Minu hinded", "voor 1.txt", marks_bytes, "voor 1-tulemused.csv", Taken::nothing, "",
-              sheet_written("voor 1-tulemused.csv"), 1, marks_sheet},
-    SheetDrop{"Ampersand", "A&B", "a&echo x.txt", marks_bytes, "a&echo x-tulemused.csv", Taken::nothing, "",
-              sheet_written("a&echo x-tulemused.csv"), 1, marks_sheet},
-    SheetDrop{"Percent", "100%", "%PATH%.txt", marks_bytes, "%PATH%-tulemused.csv", Taken::nothing, "",
-              sheet_written("%PATH%-tulemused.csv"), 1, marks_sheet},
-    SheetDrop{"Exclamation", "Tere!", "!x!.txt", marks_bytes, "!x!-tulemused.csv", Taken::nothing, "",
-              sheet_written("!x!-tulemused.csv"), 1, marks_sheet},
+    SheetDrop{"BlankLinesNameTaken", "Hinded", "hinded.txt", "\r\n \r\n", "hinded-tulemused.xlsx", Taken::file, "",
+              ridu_ei_ole, 1, false},
+    SheetDrop{"Utf16", "Hinded", "hinded.txt", "\xFF\xFE" "1", "hinded-tulemused.xlsx", Taken::nothing, "",
+              on_screen(utf16), 1, false},
+    SheetDrop{"Blank", "Minu hinded", "voor 1.txt", marks_bytes, "voor 1-tulemused.xlsx", Taken::nothing, "",
+              sheet_written("voor 1-tulemused.xlsx"), 1, true},
+    SheetDrop{"Ampersand", "A&B", "a&echo x.txt", marks_bytes, "a&echo x-tulemused.xlsx", Taken::nothing, "",
+              sheet_written("a&echo x-tulemused.xlsx"), 1, true},
+    SheetDrop{"Percent", "100%", "%PATH%.txt", marks_bytes, "%PATH%-tulemused.xlsx", Taken::nothing, "",
+              sheet_written("%PATH%-tulemused.xlsx"), 1, true},
+    SheetDrop{"Exclamation", "Tere!", "!x!.txt", marks_bytes, "!x!-tulemused.xlsx", Taken::nothing, "",
+              sheet_written("!x!-tulemused.xlsx"), 1, true},
     // "Contest", "pupils" and "jump", "marks" and "points".
     SheetDrop{"OTilde", "V\xC3\xB5istlus", "\xC3\xB5pilased.txt", marks_bytes,
-              "\xC3\xB5pilased-tulemused.csv", Taken::nothing, "",
-              sheet_written("\xC3\xB5pilased-tulemused.csv"), 1, marks_sheet},
-    SheetDrop{"UDiaeresis", "\xC3\x9Cle", "h\xC3\xBCpe.txt", marks_bytes, "h\xC3\xBCpe-tulemused.csv",
-              Taken::nothing, "", sheet_written("h\xC3\xBCpe-tulemused.csv"), 1, marks_sheet},
+              "\xC3\xB5pilased-tulemused.xlsx", Taken::nothing, "",
+              sheet_written("\xC3\xB5pilased-tulemused.xlsx"), 1, true},
+    SheetDrop{"UDiaeresis", "\xC3\x9Cle", "h\xC3\xBCpe.txt", marks_bytes, "h\xC3\xBCpe-tulemused.xlsx",
+              Taken::nothing, "", sheet_written("h\xC3\xBCpe-tulemused.xlsx"), 1, true},
     // Windows-1257 has no Cyrillic letter: the name is shown with '?' for each.
     SheetDrop{"Cyrillic", "\xD0\x9E\xD1\x86\xD0\xB5\xD0\xBD\xD0\xBA\xD0\xB8",
               "\xD0\xB1\xD0\xB0\xD0\xBB\xD0\xBB\xD1\x8B.txt", marks_bytes,
-              "\xD0\xB1\xD0\xB0\xD0\xBB\xD0\xBB\xD1\x8B-tulemused.csv", Taken::nothing, "",
-              sheet_written(std::string(5, '?') + "-tulemused.csv"), 1, marks_sheet}),
+              "\xD0\xB1\xD0\xB0\xD0\xBB\xD0\xBB\xD1\x8B-tulemused.xlsx", Taken::nothing, "",
+              sheet_written(std::string(5, '?') + "-tulemused.xlsx"), 1, true}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
-// ---- hinda-tabel with its list in a file: a sheet larger than the block
-// its file is written in, a few times over, written whole; the name it
-// shows in the Estonian code page; and a list that
-// cannot be written once the results' file was made: the file goes, removed
-// through the handle that made it, and the marks file stays.
+// ---- hinda-tabel with its list in a file: a book of many rows written
+// whole; the name it shows in the Estonian code page; and a list that
+// cannot be written once the book was begun: nothing is left, its run's
+// folder neither, and the marks file stays.
 class SheetWithoutWindow : public WindowsProgram {};
 
-TEST_F(SheetWithoutWindow, LargeSheetWrittenWhole)
+TEST_F(SheetWithoutWindow, LargeBookWrittenWhole)
 {
     const std::vector<FileLine> many = many_rows();
-    const std::string sheet = csv_of(many);
-    ASSERT_GT(sheet.size(), 3U * 65536);
     std::ofstream(dir / "hinded.txt", std::ios::binary) << file_of(many);
+    const std::string book = run("$S --xlsx " + in_quotes(dir / "hinded.txt")).out;
+    ASSERT_GT(book.size(), 65536U);
     start({.out = Stream::nul,
            .err = Stream::file,
            .program = wide_windows_path(TABEL_PATH),
            .argument = (dir / "hinded.txt").wstring()});
     EXPECT_EQ(ended(), 1U);
     EXPECT_EQ(slurp(dir / "err"), "");
-    EXPECT_EQ(slurp(dir / "hinded-tulemused.csv"), sheet);
+    EXPECT_EQ(slurp(dir / "hinded-tulemused.xlsx"), book);
 }
 
-// Without a console, the name is written in Windows-1257, as the programs'
-// own texts are: "šokk" ("shock") with its š as the byte 0xF0, which the
-// ANSI code page would not give it.
 TEST_F(SheetWithoutWindow, NameInEstonianCodePage)
 {
     std::ofstream(dir / from_utf8("\xC5\xA1okk.txt"), std::ios::binary) << file_of({first});
@@ -762,9 +766,9 @@ TEST_F(SheetWithoutWindow, NameInEstonianCodePage)
            .err = Stream::file,
            .program = wide_windows_path(TABEL_PATH),
            .argument = (dir / from_utf8("\xC5\xA1okk.txt")).wstring()});
-    expect_outcome(
-        outcome(),
-        {rows_listed({first}) + hinnatud_ridu(1) + vigaseid_ei_ole + tulemused_failis("\xF0okk-tulemused.csv"), "", 0});
+    expect_outcome(outcome(), {rows_listed({first}) + hinnatud_ridu(1) + vigaseid_ei_ole +
+                                   tulemused_failis("\xF0okk-tulemused.xlsx"),
+                               "", 0});
 }
 
 TEST_F(SheetWithoutWindow, ListUnwritableRemovesTheFile)
@@ -780,60 +784,90 @@ TEST_F(SheetWithoutWindow, ListUnwritableRemovesTheFile)
     EXPECT_EQ(listing(folder), (std::map<fs::path, std::string>{{"hinded.txt", marks_bytes}}));
 }
 
-// ---- hinda-tabel ended from outside midway, once its file of its own
-// (NAME.PID.pooleli) is made and while its list is held up in a pipe that
-// no one reads: a kill, and Ctrl-C at its console, leave nothing, as that
-// file goes with the run's handle. Wine cannot show a window closed: the
-// console it draws on a terminal has none. Windows closes one by ending its
-// processes, as a kill does.
+// ---- hinda-tabel ended from outside midway, once its book is begun in a
+// folder of the run's own (NAME.pooleli.PID) and while its list is held up
+// in a pipe that no one reads: a kill, and Ctrl-C at its console, leave
+// nothing under the results' name, only the run's folder, which the library
+// holds files open in; the next drop gives the results all the same. Wine
+// cannot show a window closed: the console it draws on a terminal has
+// none. Windows closes one by ending its processes, as a kill does.
 
-// Whether the folder comes to hold a file of a run's own, within the
-// patience.
-bool own_file_comes(const fs::path& folder)
+// The folder of a run's own in `folder`, once it is there, within the
+// patience; "" for none.
+fs::path own_folder_comes(const fs::path& folder)
 {
     const auto until = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < until) {
-        if (std::any_of(fs::directory_iterator(folder), fs::directory_iterator(),
-                        [](const fs::directory_entry& entry) { return entry.path().extension() == ".pooleli"; })) {
-            return true;
+        const auto own = std::find_if(
+            fs::directory_iterator(folder), fs::directory_iterator(), [](const fs::directory_entry& entry) {
+                return entry.path().filename().wstring().find(L".pooleli.") != std::wstring::npos;
+            });
+        if (own != fs::directory_iterator()) {
+            return own->path();
         }
         Sleep(10);
     }
-    return false;
+    return {};
 }
 
-TEST_F(SheetWithoutWindow, KilledMidwayLeavesNothing)
+class SheetEndedMidway : public WindowsConsole {
+protected:
+    // A folder holding a marks file of many rows, and a run of hinda-tabel
+    // on it, its list held up.
+    fs::path begin_run()
+    {
+        const fs::path folder = dir / "Hinded";
+        fs::create_directory(folder);
+        std::ofstream(folder / "hinded.txt", std::ios::binary) << file_of(many_rows());
+        book = run("$S --xlsx " + in_quotes(folder / "hinded.txt")).out;
+        before = listing(folder);
+        start({.out = Stream::unread_pipe,
+               .err = Stream::file,
+               .program = wide_windows_path(TABEL_PATH),
+               .argument = (folder / "hinded.txt").wstring()});
+        return own_folder_comes(folder);
+    }
+
+    // Once the run has ended: its folder left, and nothing else; the next
+    // drop gives the results.
+    void left_only(const fs::path& own)
+    {
+        const fs::path folder = dir / "Hinded";
+        EXPECT_FALSE(fs::exists(folder / "hinded-tulemused.xlsx"));
+        EXPECT_TRUE(fs::is_directory(own));
+        fs::remove_all(own);
+        EXPECT_EQ(listing(folder), before);
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+        process_ = {};
+        start({.out = Stream::nul,
+               .err = Stream::file,
+               .program = wide_windows_path(TABEL_PATH),
+               .argument = (folder / "hinded.txt").wstring()});
+        EXPECT_EQ(ended(), 1U);
+        EXPECT_EQ(slurp(folder / "hinded-tulemused.xlsx"), book);
+    }
+
+    std::string book;
+    std::map<fs::path, std::string> before;
+};
+
+TEST_F(SheetEndedMidway, KilledLeavesOnlyItsFolder)
 {
-    const fs::path folder = dir / "Hinded";
-    fs::create_directory(folder);
-    std::ofstream(folder / "hinded.txt", std::ios::binary) << file_of(many_rows());
-    const std::map<fs::path, std::string> before = listing(folder);
-    start({.out = Stream::unread_pipe,
-           .err = Stream::file,
-           .program = wide_windows_path(TABEL_PATH),
-           .argument = (folder / "hinded.txt").wstring()});
-    ASSERT_TRUE(own_file_comes(folder));
+    const fs::path own = begin_run();
+    ASSERT_FALSE(own.empty());
     ASSERT_TRUE(TerminateProcess(process_.hProcess, 9));
     EXPECT_EQ(ended(), 9U);
-    EXPECT_EQ(listing(folder), before);
+    left_only(own);
 }
 
-class SheetOnConsole : public WindowsConsole {};
-
-TEST_F(SheetOnConsole, CtrlCMidwayLeavesNothing)
+TEST_F(SheetEndedMidway, CtrlCLeavesOnlyItsFolder)
 {
-    const fs::path folder = dir / "Hinded";
-    fs::create_directory(folder);
-    std::ofstream(folder / "hinded.txt", std::ios::binary) << file_of(many_rows());
-    const std::map<fs::path, std::string> before = listing(folder);
-    start({.out = Stream::unread_pipe,
-           .err = Stream::file,
-           .program = wide_windows_path(TABEL_PATH),
-           .argument = (folder / "hinded.txt").wstring()});
-    ASSERT_TRUE(own_file_comes(folder));
+    const fs::path own = begin_run();
+    ASSERT_FALSE(own.empty());
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     EXPECT_EQ(ended(), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
-    EXPECT_EQ(listing(folder), before);
+    left_only(own);
 }
 
 // ---- One stream redirected, on a console shared with this program, as
