@@ -10,10 +10,17 @@
 # package source offers (a rebuild of that command, the options replayed,
 # of the amd64 packages alone). With a stand-in for scripts/release, which
 # builds nothing: the verdicts on sources with no commit, and without
-# package lists, and the umask rebuild builds under. Built not at all: a
-# wrong line in SHA256SUMS and a line for a file that the record does not
-# list, refused; a record whose commit this repository has not got, or
-# that names none, which cannot be checked; and wrong calls. And the
+# package lists, and the umask rebuild builds under; git's variables of
+# another repository, which steer nothing and leave it as it was; the
+# record's own fields changed, each named; a record that lists more
+# packages than its Build-Command builds; and SIGINT to the process group
+# of a rebuild under way, and SIGTERM. Built not at all: a wrong line in
+# SHA256SUMS and a line for a file that the record does not list, a
+# package that is a symbolic link, and a line written twice, refused; a
+# record whose commit this repository has not got, or that names none, or
+# no folder for the rebuild (a TMPDIR that does not exist, or that the user
+# cannot write), or a clone of another user's, which cannot be checked; a
+# file name with a line break beside a release; and wrong calls. And the
 # record's Shaped-By, which the verdicts read.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -80,15 +87,18 @@ APT_CONFIG=$apt/offered.conf apt-cache madison libc6-dev | grep -qF " $older " |
 # checks NAME STATUS EXPECTED [OPTION...]: scripts/rebuild with these
 # options on NAME (words: each a release) exits with STATUS and writes
 # EXPECTED, and leaves nothing in its temporary directory. It runs under the
-# umask $call_umask, with apt's lists of $apt_view.
-call_umask=0022 apt_view=none
+# umask $call_umask, with apt's lists of $apt_view, in the directory
+# $call_dir, as the scripts/rebuild of the clone $rebuilder, with the
+# variables of the array $rebuild_env besides, as the command of the array
+# $run_as.
+call_umask=0022 apt_view=none call_dir=$scratch rebuilder=$repository rebuild_env=() run_as=()
 checks() {
     local names=$1 expected_status=$2 expected=$3 status=0
     shift 3
     mkdir -p "$scratch/rebuild-tmp"
-    (cd "$scratch" && umask "$call_umask" &&
-        TMPDIR=$scratch/rebuild-tmp APT_CONFIG=$apt/$apt_view.conf "$repository/scripts/rebuild" "$@" $names) \
-        >"$scratch/out" 2>&1 || status=$?
+    (cd "$call_dir" && umask "$call_umask" &&
+        exec env TMPDIR="$scratch/rebuild-tmp" APT_CONFIG="$apt/$apt_view.conf" "${rebuild_env[@]}" \
+            "${run_as[@]}" "$rebuilder/scripts/rebuild" "$@" $names) >"$scratch/out" 2>&1 || status=$?
     if [[ $status != "$expected_status" || $(cat "$scratch/out") != "$expected" ]]; then
         fail "scripts/rebuild ${*:+$* }$names exited with $status, not $expected_status, and wrote:" \
              $'\n'"$(cat "$scratch/out")"$'\n'"not:"$'\n'"$expected"
@@ -138,6 +148,86 @@ printf 'not a package\n' >"$scratch/extra-line/hinded_${version}_i386.deb"
 checks extra-line 3 "extra-line: refused: hinded_${version}_i386.deb, which SHA256SUMS lists, is not in the record\
  $record"
 
+# A package that is a symbolic link to an identical copy, absolute or
+# relative: sha256sum -c follows it, wherever it points.
+mkdir -p "$scratch/copies"
+cp "$first/build/dist/$deb" "$scratch/copies/"
+release link-absolute
+ln -sf "$scratch/copies/$deb" "$scratch/link-absolute/$deb"
+release link-relative
+ln -sf "../copies/$deb" "$scratch/link-relative/$deb"
+checks "link-absolute link-relative" 3 "link-absolute: refused: $deb is a symbolic link, not a file
+link-relative: refused: $deb is a symbolic link, not a file"
+
+# A line of the record's Checksums-Sha256, and one of SHA256SUMS, written
+# twice: no release lists a package so, and the count would not be the
+# release's.
+release twice-in-record
+sed -i "/^ [0-9a-f]* [0-9]* $deb\$/p" "$scratch/twice-in-record/$record"
+sums_again twice-in-record
+release twice-in-sums
+grep " $deb\$" "$first/build/dist/SHA256SUMS" >>"$scratch/twice-in-sums/SHA256SUMS"
+checks "twice-in-record twice-in-sums" 3 "twice-in-record: refused: the record $record lists $deb more than once
+twice-in-sums: refused: SHA256SUMS lists $deb more than once"
+
+# A file beside a release whose name has a line break: one file, named as
+# bash quotes it.
+release odd-name
+elsewhere=$(git -C "$origin" cat-file commit HEAD | sed 's/^The sources under test$/Another commit/' |
+            git hash-object -t commit --stdin)
+sed -i "s/^Git-Commit: .*/Git-Commit: $elsewhere/" "$scratch/odd-name/$record"
+sums_again odd-name
+printf 'A note.\n' >"$scratch/odd-name/two"$'\n'"lines.txt"
+checks odd-name 4 "odd-name: not part of the release, not checked: \$'two\\nlines.txt' (neither SHA256SUMS nor the\
+ record lists it)
+odd-name: cannot check: commit $elsewhere, which the record names, is not in this repository\
+ ($(cd "$repository" && pwd -P)): run rebuild from a clone that has it"
+
+# No folder for the rebuild, as with a TMPDIR that does not exist: a
+# failure of the check's own, in the system's words, and the directories
+# after it are checked still.
+release as-given
+missing_tmp=$scratch/no-such-folder
+if words=$(mktemp -d "$missing_tmp/hinded-rebuild.XXXXXXXX" 2>&1); then
+    fail "mktemp made a folder in $missing_tmp, which does not exist"
+fi
+rebuild_env=(TMPDIR="$missing_tmp")
+checks "as-given wrong-line" 4 "as-given: cannot check: no folder for the rebuild: $words
+wrong-line: refused: $deb is not the file SHA256SUMS lists: its SHA-256 differs"
+rebuild_env=()
+
+# As another user (nobody's uid, as a verifier who is not root): from a
+# clone that root owns, which git refuses for its "dubious ownership" (git's
+# words, and no safe.directory added), and from a clone of that user's own
+# with a TMPDIR that user cannot write. Under $tmp, which every user can
+# reach; with a home of that user's own and no system-wide git
+# configuration, so that none says which repositories are safe.
+if ((EUID != 0)); then
+    not_tried "another user's clone, and a TMPDIR that cannot be written" "it needs root"
+elif ! refusal=$(setpriv --reuid=65534 --regid=65534 --clear-groups true 2>&1); then
+    not_tried "another user's clone, and a TMPDIR that cannot be written" "setpriv: $refusal"
+else
+    chmod 0755 "$tmp"
+    nobody=$tmp/nobody
+    mkdir -p "$nobody/home" "$nobody/locked"
+    chown 65534:65534 "$nobody/home"
+    chmod 0555 "$nobody/locked"
+    (umask 0022 && git clone -q "$repository" "$nobody/theirs" && cp -R "$first/build/dist" "$nobody/release")
+    cp -a "$nobody/theirs" "$nobody/ours"
+    chown -R 65534:65534 "$nobody/ours"
+    as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    call_dir=$nobody run_as=("${as_nobody[@]}") rebuild_env=(HOME="$nobody/home" GIT_CONFIG_NOSYSTEM=1)
+    rebuilder=$nobody/theirs
+    checks release 4 "release: cannot check: git refuses $nobody/theirs, where rebuild lies: detected dubious\
+ ownership in repository at '$nobody/theirs'"
+    if words=$("${as_nobody[@]}" mktemp -d "$nobody/locked/hinded-rebuild.XXXXXXXX" 2>&1); then
+        fail "nobody made a folder in $nobody/locked: $words"
+    fi
+    rebuilder=$nobody/ours rebuild_env+=(TMPDIR="$nobody/locked")
+    checks release 4 "release: cannot check: no folder for the rebuild: $words"
+    call_dir=$scratch run_as=() rebuild_env=() rebuilder=$repository
+fi
+
 # Wrong calls.
 usage="usage: rebuild [--sources=DIR] RELEASE_DIR..."
 checks wrong-line/SHA256SUMS 2 "rebuild: wrong-line/SHA256SUMS is a file, not a release's directory: give the\
@@ -147,8 +237,6 @@ checks wrong-line 2 "rebuild: --sources= names no directory
 $usage" --sources=
 
 release not-here
-elsewhere=$(git -C "$origin" cat-file commit HEAD | sed 's/^The sources under test$/Another commit/' |
-            git hash-object -t commit --stdin)
 sed -i "s/^Git-Commit: .*/Git-Commit: $elsewhere/" "$scratch/not-here/$record"
 sums_again not-here
 checks not-here 4 "not-here: cannot check: commit $elsewhere, which the record names, is not in this repository\
@@ -223,23 +311,42 @@ apt_view=none
 # A stand-in for scripts/release, as sources without git and as a commit of
 # the repository that rebuild lies in: under the umask 0022 it leaves
 # another_time's release in build/dist, as that release's own build did,
-# and under any other it fails, saying so. So the verdicts after a rebuild
-# are checked in no time, and so is the umask that rebuild sets for a
-# commit whose scripts/release sets none.
-stand_in=$scratch/stand-in
-mkdir -p "$stand_in/scripts"
-cat >"$stand_in/scripts/release" <<EOF
+# its record naming the commit built as scripts/release's does, and under
+# any other umask it fails, saying so. So the verdicts after a rebuild are
+# checked in no time, and so is the umask that rebuild sets for a commit
+# whose scripts/release sets none.
+#
+# copying_stand_in DIST: the text of such a stand-in, which leaves DIST.
+copying_stand_in() {
+    cat <<EOF
 #!/bin/sh
 [ "\$(umask)" = 0022 ] || { echo "scripts/release under the umask \$(umask)"; exit 1; }
-mkdir -p build && cp -R '$shared/another-time' build/dist
+mkdir -p build && cp -R '$1' build/dist || exit 1
+commit='none, sources that were no git checkout'
+[ "\$(git rev-parse --show-toplevel 2>/dev/null)" != "\$(pwd -P)" ] || commit=\$(git rev-parse HEAD)
+sed -i "s/^Git-Commit: .*/Git-Commit: \$commit/" build/dist/*.buildinfo
 EOF
+}
+# stand_in_commit BRANCH TEXT: a commit of the repository on BRANCH whose
+# scripts/release is TEXT (and nothing else), its id in $made_commit.
+stand_in_commit() {
+    local sources=$scratch/$1-commit
+    rm -rf "$sources"
+    mkdir -p "$sources/scripts"
+    printf '%s\n' "$2" >"$sources/scripts/release"
+    chmod 0755 "$sources/scripts/release"
+    git -C "$sources" -c init.defaultBranch=main init -q
+    git -C "$sources" add -A
+    git -C "$sources" -c user.name=Tester -c user.email=tester@example.org commit -q -m "A stand-in"
+    git -C "$repository" fetch -q "$sources" "main:$1"
+    made_commit=$(git -C "$repository" rev-parse "$1")
+}
+stand_in=$scratch/stand-in
+mkdir -p "$stand_in/scripts"
+copying_stand_in "$shared/another-time" >"$stand_in/scripts/release"
 chmod 0755 "$stand_in/scripts/release"
-git -C "$scratch" -c init.defaultBranch=main init -q stand-in-commit
-cp -R "$stand_in/scripts" "$scratch/stand-in-commit/"
-git -C "$scratch/stand-in-commit" add -A
-git -C "$scratch/stand-in-commit" -c user.name=Tester -c user.email=tester@example.org commit -q -m "A stand-in"
-git -C "$repository" fetch -q "$scratch/stand-in-commit" main:stand-in
-stand_in_commit=$(git -C "$repository" rev-parse stand-in)
+stand_in_commit stand-in "$(copying_stand_in "$shared/another-time")"
+stand_in_commit=$made_commit
 
 # Sources with no commit, whose rebuild differs with every tool at the
 # record's version: the verdict speaks of the sources.
@@ -266,4 +373,144 @@ no-lists: apt has no package lists here (apt-get update fetches them), so whethe
  source still offers the record's versions is not known
 no-lists: $chroot_line"
 call_umask=0022
+
+# A release of the stand-in's commit, as another_time's release: the same
+# bytes, with no rebuild of the sources.
+# of_stand_in NAME COMMIT: another_time's release as NAME, its record naming
+# COMMIT.
+of_stand_in() {
+    release "$1" "$shared/another-time"
+    sed -i "s/^Git-Commit: .*/Git-Commit: $2/" "$scratch/$1/$record"
+    sums_again "$1"
+}
+amd64_packages=$(cd "$shared/another-time" && LC_ALL=C ls | grep -vxc -e SHA256SUMS -e "$record")
+same_line="the same bytes: each of the release's $amd64_packages packages, all that SHA256SUMS and the record list, is\
+ the one rebuilt here"
+
+# git's variables of another repository in the environment, as inside
+# git's hooks: they steer none of rebuild's git commands, and that
+# repository's HEAD, index and work tree (with a change of its own) are
+# as they were.
+other=$scratch/other
+git clone -q "$repository" "$other"
+echo "A change of its own." >>"$other/README.md"
+git -C "$other" add README.md
+echo "Another, not staged." >>"$other/README.md"
+# state REPOSITORY: its HEAD, its index and every file of its work tree.
+state() {
+    git -C "$1" symbolic-ref HEAD
+    git -C "$1" rev-parse HEAD
+    sha256sum <"$1/.git/index"
+    (cd "$1" && find . -path ./.git -prune -o -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum --)
+}
+before=$(state "$other")
+of_stand_in steered "$stand_in_commit"
+rebuild_env=(GIT_DIR="$other/.git" GIT_WORK_TREE="$other" GIT_INDEX_FILE="$other/.git/index"
+             GIT_OBJECT_DIRECTORY="$other/.git/objects" GIT_COMMON_DIR="$other/.git")
+checks steered 0 "steered: rebuilding commit $stand_in_commit with $other_command
+steered: $same_line"
+rebuild_env=()
+[[ $(state "$other") == "$before" ]] ||
+    fail "scripts/rebuild with GIT_DIR=$other/.git changed that repository:"$'\n'"$(state "$other")"$'\n'"not:"$'\n'"$before"
+
+# The record's own fields, changed (SHA256SUMS made again): each is named,
+# and the verdict is the packages'.
+of_stand_in own-fields "$stand_in_commit"
+other_epoch=$(field "$shared/another-time/$record" Source-Date-Epoch)
+sed -i -e "s/^Version: .*/Version: 9.9.9/" -e "s/^Source-Date-Epoch: .*/Source-Date-Epoch: $((other_epoch + 1))/" \
+    -e 's/^ TZ="UTC"$/ TZ="Europe\/Tallinn"/' "$scratch/own-fields/$record"
+sums_again own-fields
+checks own-fields 0 "own-fields: rebuilding commit $stand_in_commit with $other_command
+own-fields: $same_line
+own-fields: the record's Version is 9.9.9, the rebuilt record's $version; the verdict is on the packages alone
+own-fields: the record's Source-Date-Epoch is $((other_epoch + 1)), the rebuilt record's $other_epoch; the verdict\
+ is on the packages alone
+own-fields: the record's Environment is not the rebuilt record's; the verdict is on the packages alone"
+
+# A record whose Build-Command builds fewer packages than it lists: the
+# first build's record, saying scripts/release --only=amd64, and a stand-in
+# for that command, which leaves the first build's amd64 packages and the
+# record that command writes: the first build's with another_time's
+# Installed-Build-Depends (a build of the amd64 packages alone) and the
+# lines of the amd64 packages alone. The other packages were not rebuilt,
+# and the tools of theirs alone were not used, as that command says.
+fewer_dist=$scratch/fewer-dist
+mkdir -p "$fewer_dist"
+cp "$first/build/dist/"*_amd64.* "$fewer_dist/"
+sed -n '/^Installed-Build-Depends:$/,/^[^ ]/{/^ /p}' "$shared/another-time/$record" >"$scratch/amd64-tools"
+sed -e '/^Installed-Build-Depends:$/,/^[^ ]/{/^ /d}' -e "/^Installed-Build-Depends:\$/r $scratch/amd64-tools" \
+    -e '/^ .*hinded[-_][^ ]*\(arm64\|armel\|armhf\|win64\)/d' \
+    -e 's/^Build-Command: .*/Build-Command: scripts\/release --only=amd64/' \
+    "$first/build/dist/$record" >"$fewer_dist/$record"
+stand_in_commit fewer "$(copying_stand_in "$fewer_dist")"
+fewer_commit=$made_commit
+release fewer
+sed -i -e "s/^Git-Commit: .*/Git-Commit: $fewer_commit/" \
+    -e 's/^Build-Command: .*/Build-Command: scripts\/release --only=amd64/' "$scratch/fewer/$record"
+sums_again fewer
+not_rebuilt=$(cd "$first/build/dist" && LC_ALL=C ls | grep -vx -e SHA256SUMS -e "$record" -e '.*_amd64\..*' |
+              sed 's/^\(.*\)$/fewer: differs: \1 was not rebuilt/')
+checks fewer 1 "fewer: rebuilding commit $fewer_commit with scripts/release --only=amd64
+$not_rebuilt
+fewer: the record's Build-Command, scripts/release --only=amd64, does not build the $(wc -l <<<"$not_rebuilt")\
+ packages not rebuilt above, though the record lists them"
+
+# SIGINT sent to the process group of a rebuild under way, as a terminal's
+# Ctrl-C does, and SIGTERM to rebuild alone: one line, the status of the
+# signal, nothing left in its folder, and the stand-in's own job (which a
+# shell starts with SIGINT ignored) ended too. The stand-in sleeps, once it
+# has written its job's process number to a FIFO that the test waits on.
+# Bounded: the wait for the FIFO and rebuild's run are cut at 120 s each.
+started=$tmp/started
+stand_in_commit sleeper "#!/bin/sh
+sleep 600 &
+echo \$! >'$started'
+wait"
+sleeper_commit=$made_commit
+of_stand_in sleeper "$sleeper_commit"
+# interrupt SIGNAL WHOM: scripts/rebuild on sleeper in a session of its own,
+# as a terminal's shell starts it, sent SIGNAL once the stand-in has
+# started: WHOM "group" sends it to rebuild's process group, "rebuild" to
+# rebuild alone. Sets $status, and $sleeping, the stand-in's job.
+interrupt() {
+    local runner fifo line group
+    status=0 sleeping=
+    rm -f "$started"
+    mkfifo "$started"
+    exec {fifo}<>"$started"
+    mkdir -p "$scratch/rebuild-tmp"
+    (cd "$scratch" && exec env TMPDIR="$scratch/rebuild-tmp" APT_CONFIG="$apt/none.conf" timeout -k 10 120 \
+        setsid env --default-signal=INT "$repository/scripts/rebuild" sleeper) >"$scratch/out" 2>&1 &
+    runner=$!
+    if read -r -t 120 -u "$fifo" sleeping; then
+        read -r line <"/proc/$sleeping/stat"
+        line=${line##*) }
+        read -r _ _ group _ <<<"$line"
+        if [[ $2 == group ]]; then
+            kill -"$1" -- "-$group"
+        else
+            kill -"$1" "$group"
+        fi
+    else
+        fail "the stand-in did not start within 120 s"
+    fi
+    wait "$runner" || status=$?
+    exec {fifo}<&-
+}
+for signal in INT:130:group TERM:143:rebuild; do
+    IFS=: read -r name expected_status whom <<<"$signal"
+    interrupt "$name" "$whom"
+    expected="sleeper: rebuilding commit $sleeper_commit with $other_command
+sleeper: stopped by SIG$name, with no verdict: the rebuild under way was ended and its folder removed"
+    if [[ $status != "$expected_status" || $(cat "$scratch/out") != "$expected" ]]; then
+        fail "scripts/rebuild sent SIG$name ($whom) exited with $status, not $expected_status, and wrote:" \
+             $'\n'"$(cat "$scratch/out")"$'\n'"not:"$'\n'"$expected"
+    fi
+    [[ -z $(ls -A "$scratch/rebuild-tmp") ]] ||
+        fail "scripts/rebuild sent SIG$name left in its temporary directory: $(ls -A "$scratch/rebuild-tmp")"
+    if [[ -n $sleeping ]] && read -r line 2>/dev/null <"/proc/$sleeping/stat" && [[ ${line##*) } != Z* ]]; then
+        fail "scripts/rebuild sent SIG$name left the stand-in's job running: $line"
+        kill "$sleeping"
+    fi
+done
 finish
