@@ -389,13 +389,11 @@ same_line="the same bytes: each of the release's $amd64_packages packages, all t
 
 # git's variables of another repository in the environment, as inside
 # git's hooks: they steer none of rebuild's git commands, and that
-# repository's HEAD, index and work tree (with a change of its own) are
-# as they were.
+# repository's HEAD, index and work tree (with a file of its own, which no
+# checkout there would refuse to pass over) are as they were.
 other=$scratch/other
 git clone -q "$repository" "$other"
-echo "A change of its own." >>"$other/README.md"
-git -C "$other" add README.md
-echo "Another, not staged." >>"$other/README.md"
+echo "A note of its own." >"$other/NOTES.txt"
 # state REPOSITORY: its HEAD, its index and every file of its work tree.
 state() {
     git -C "$1" symbolic-ref HEAD
@@ -405,13 +403,18 @@ state() {
 }
 before=$(state "$other")
 of_stand_in steered "$stand_in_commit"
-rebuild_env=(GIT_DIR="$other/.git" GIT_WORK_TREE="$other" GIT_INDEX_FILE="$other/.git/index"
-             GIT_OBJECT_DIRECTORY="$other/.git/objects" GIT_COMMON_DIR="$other/.git")
-checks steered 0 "steered: rebuilding commit $stand_in_commit with $other_command
+# GIT_DIR alone, as in a hook, and with the others that name a
+# repository's parts.
+for variables in alone all; do
+    rebuild_env=(GIT_DIR="$other/.git")
+    [[ $variables == alone ]] || rebuild_env+=(GIT_WORK_TREE="$other" GIT_INDEX_FILE="$other/.git/index"
+                                               GIT_OBJECT_DIRECTORY="$other/.git/objects" GIT_COMMON_DIR="$other/.git")
+    checks steered 0 "steered: rebuilding commit $stand_in_commit with $other_command
 steered: $same_line"
+    [[ $(state "$other") == "$before" ]] ||
+        fail "scripts/rebuild with ${rebuild_env[*]} changed that repository:"$'\n'"$(state "$other")"$'\n'"not:"$'\n'"$before"
+done
 rebuild_env=()
-[[ $(state "$other") == "$before" ]] ||
-    fail "scripts/rebuild with GIT_DIR=$other/.git changed that repository:"$'\n'"$(state "$other")"$'\n'"not:"$'\n'"$before"
 
 # The record's own fields, changed (SHA256SUMS made again): each is named,
 # and the verdict is the packages'.
