@@ -485,8 +485,11 @@ interrupt() {
     (cd "$scratch" && exec env TMPDIR="$scratch/rebuild-tmp" APT_CONFIG="$apt/none.conf" timeout -k 10 120 \
         setsid env --default-signal=INT "$repository/scripts/rebuild" sleeper) >"$scratch/out" 2>&1 &
     runner=$!
-    if read -r -t 120 -u "$fifo" sleeping; then
-        read -r line <"/proc/$sleeping/stat"
+    if ! read -r -t 120 -u "$fifo" sleeping; then
+        fail "the stand-in did not start within 120 s"
+    elif ! read -r line 2>/dev/null <"/proc/$sleeping/stat"; then
+        fail "the stand-in's job, $sleeping, ended by itself"
+    else
         line=${line##*) }
         read -r _ _ group _ <<<"$line"
         if [[ $2 == group ]]; then
@@ -494,8 +497,6 @@ interrupt() {
         else
             kill -"$1" "$group"
         fi
-    else
-        fail "the stand-in did not start within 120 s"
     fi
     wait "$runner" || status=$?
     exec {fifo}<&-
