@@ -12,8 +12,8 @@
 # builds nothing: the verdicts on sources with no commit, and without
 # package lists, and the umask rebuild builds under; git's variables of
 # another repository, which steer nothing and leave it as it was; the
-# record's own fields changed, each named; a record that lists more
-# packages than its Build-Command builds; and SIGINT to the process group
+# record's own fields changed, each named; a record that lists fewer
+# packages than its Build-Command builds, and one that lists more; and SIGINT to the process group
 # of a rebuild under way, and SIGTERM. Built not at all: a wrong line in
 # SHA256SUMS and a line for a file that the record does not list, a
 # package that is a symbolic link, and a line written twice, refused; a
@@ -429,6 +429,18 @@ own-fields: the record's Version is 9.9.9, the rebuilt record's $version; the ve
 own-fields: the record's Source-Date-Epoch is $((other_epoch + 1)), the rebuilt record's $other_epoch; the verdict\
  is on the packages alone
 own-fields: the record's Environment is not the rebuilt record's; the verdict is on the packages alone"
+
+# A record that lists fewer packages than its Build-Command builds, the
+# .tar.gz taken out of it (and out of the release): the one package left is
+# the same, and the record's Checksums-Sha256 is not the rebuilt record's.
+of_stand_in one-less "$stand_in_commit"
+tarball=hinded_${version}_amd64.tar.gz
+rm "$scratch/one-less/$tarball"
+sed -i "/ $tarball/d" "$scratch/one-less/$record"
+sums_again one-less
+checks one-less 0 "one-less: rebuilding commit $stand_in_commit with $other_command
+one-less: the same bytes: the release's one package, which SHA256SUMS and the record list, is the one rebuilt here
+one-less: the record's Checksums-Sha256 is not the rebuilt record's; the verdict is on the packages alone"
 
 # A record whose Build-Command builds fewer packages than it lists: the
 # first build's record, saying scripts/release --only=amd64, and a stand-in
