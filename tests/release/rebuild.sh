@@ -13,15 +13,16 @@
 # package lists, and the umask rebuild builds under; git's variables of
 # another repository, which steer nothing and leave it as it was; the
 # record's own fields changed, each named; a record that lists fewer
-# packages than its Build-Command builds, and one that lists more; and SIGINT to the process group
-# of a rebuild under way, and SIGTERM. Built not at all: a wrong line in
-# SHA256SUMS and a line for a file that the record does not list, a
-# package that is a symbolic link, and a line written twice, refused; a
-# record whose commit this repository has not got, or that names none, or
-# no folder for the rebuild (a TMPDIR that does not exist, or that the user
-# cannot write), or a clone of another user's, which cannot be checked; a
-# file name with a line break beside a release; and wrong calls. And the
-# record's Shaped-By, which the verdicts read.
+# packages than its Build-Command builds, and one that lists more; and
+# SIGINT to the process group of a rebuild under way, and SIGTERM. Built
+# not at all: a wrong line in SHA256SUMS and a line for a file that the
+# record does not list, a package that is a symbolic link, and a line
+# written twice, refused; a record whose commit this repository has not
+# got, or that names none, or no folder for the rebuild (a TMPDIR that
+# does not exist, or that the user cannot write), or a clone of another
+# user's, which cannot be checked; a file name with a line break beside a
+# release; and wrong calls. And the record's Shaped-By, which the verdicts
+# read.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 own_namespaces "$@"
