@@ -413,7 +413,8 @@ for variables in alone all; do
     checks steered 0 "steered: rebuilding commit $stand_in_commit with $other_command
 steered: $same_line"
     [[ $(state "$other") == "$before" ]] ||
-        fail "scripts/rebuild with ${rebuild_env[*]} changed that repository:"$'\n'"$(state "$other")"$'\n'"not:"$'\n'"$before"
+        fail "scripts/rebuild with ${rebuild_env[*]} changed that repository:"$'\n'"$(state "$other")"$'\n'"not:" \
+             $'\n'"$before"
 done
 rebuild_env=()
 
