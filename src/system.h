@@ -3,11 +3,11 @@
 
 // What a run needs of the system it runs on: on Windows the console (its code
 // page, its window) and files read as they are; on POSIX little beyond what
-// the standard streams do; on both, a file made only where nothing is.
+// the standard streams do; on both, a finished file given its name only where
+// nothing has it, and a folder of the run's own.
 // system_windows.cpp and system_posix.cpp each give all of it; the build
 // takes the one for its platform.
 
-#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
