@@ -571,8 +571,9 @@ INSTANTIATE_TEST_SUITE_P(Calls, SheetFaults, testing::Values(
     Fault{"WriteFails", "-e trace=write -e inject=write:error=ENOSPC:when=$write", {"$A", tulemusi_ei_kirjutatud, 1}},
     // The close that reports a failed write on a file system such as NFS.
     Fault{"CloseFails", "-e trace=close -e inject=close:error=EIO:when=$close", {"$A", tulemusi_ei_kirjutatud, 1}},
-    // A full disk, not a taken name: the run says that it could not write.
-    Fault{"NamingFails", "-P $R -e trace=renameat2 -e inject=renameat2:error=ENOSPC",
+    // A quota exceeded, not a taken name, nor a file system that cannot
+    // rename so: the run says that it could not write.
+    Fault{"NamingFails", "-P $R -e trace=renameat2 -e inject=renameat2:error=EDQUOT",
           {"$A", tulemusi_ei_kirjutatud, 1}},
     Fault{"NameTakenMeanwhile", "-P $R -e trace=renameat2 -e inject=renameat2:error=EEXIST",
           {"$A", juba_olemas("read \xC3\xBCks-tulemused.xlsx"), 1}},
