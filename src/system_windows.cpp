@@ -329,7 +329,9 @@ void take_write_signals_as_errors() {}
 
 bool output_is_terminal()
 {
-    return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
+    // A console, and not NUL, which is a character device too.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 std::optional<std::filesystem::path> make_run_folder(const std::filesystem::path& in, const std::filesystem::path& name)
