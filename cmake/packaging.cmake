@@ -118,6 +118,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # so when it builds the package ("CPACK_DEBIAN_PACKAGE_DEPENDS not set"),
 # which is true and expected.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+# Debian's field for the source packages linked in statically (policy 7.8),
+# which CPack does not write: reproducible-archive.cmake adds it.
+set(CPACK_HINDED_BUILT_USING "${HINDED_BUILT_USING}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "total of the middle three of five marks")
 # The summary above is the first line of the package's description; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A judge's console tool. hinded asks, in Estonian, for five marks one

@@ -100,6 +100,10 @@ foreach(archive IN LISTS CPACK_PACKAGE_FILES)
         file(READ ${staged}/control control)
         string(REGEX REPLACE "(^|\n)Installed-Size: [0-9]+\n" "\\1Installed-Size: ${installed_size}\n" control
                              "${control}")
+        if(NOT CPACK_HINDED_BUILT_USING STREQUAL "")
+            string(REGEX REPLACE "(^|\n)(Architecture: [^\n]*\n)" "\\1\\2Built-Using: ${CPACK_HINDED_BUILT_USING}\n"
+                                 control "${control}")
+        endif()
         file(WRITE ${root}/DEBIAN/control "${control}")
         file(WRITE ${root}/DEBIAN/md5sums "${md5sums}")
         # What this script made, as the install made the rest.

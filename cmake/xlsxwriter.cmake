@@ -31,6 +31,9 @@ foreach(line IN LISTS versions)
     list(GET line 2 HINDED_${name}_DIRECTORY)
     set(HINDED_${name}_SOURCE ${HINDED_SOURCES}/${HINDED_${name}_DIRECTORY})
 endforeach()
+# The source packages whose code the programs hold, for the Debian
+# packages' Built-Using (see packaging.cmake).
+set(HINDED_BUILT_USING "libxlsxwriter (= ${HINDED_libxlsxwriter_VERSION}), zlib (= ${HINDED_zlib_VERSION})")
 
 # The C compiler of the C++ compiler's toolchain, where neither the
 # toolchain file nor CC names one: gcc beside g++, clang beside clang++.
@@ -100,6 +103,13 @@ else()
     set(zlib_library ${HINDED_ZLIB})
     set(zlib_dir ${HINDED_ZLIB_INCLUDE})
     set(zlib_dependency)
+    # The zlib linked is zlib1g-dev's, which is that fetched but where
+    # HINDED_ZLIB_VERSION asked for another.
+    execute_process(COMMAND dpkg-query -W -f=\${source:Version} zlib1g-dev
+                    OUTPUT_VARIABLE zlib_version RESULT_VARIABLE queried)
+    if(queried EQUAL 0 AND NOT zlib_version STREQUAL "")
+        set(HINDED_BUILT_USING "libxlsxwriter (= ${HINDED_libxlsxwriter_VERSION}), zlib (= ${zlib_version})")
+    endif()
 endif()
 
 set(xlsxwriter_build ${prefix}/${HINDED_libxlsxwriter_DIRECTORY}/build)
