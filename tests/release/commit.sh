@@ -21,4 +21,11 @@ git -C "$origin" -c init.defaultBranch=main init -q
 git -C "$origin" add -A
 GIT_AUTHOR_DATE=@$when GIT_COMMITTER_DATE=@$when \
     git -C "$origin" -c user.name=Tester -c user.email=tester@example.org commit -q -m "The sources under test"
+# The libraries' Debian sources, fetched once for every clone of the parts
+# (HINDED_FETCHED_SOURCES, see lib.sh), readable by the other user that
+# reprotest builds as.
+if ! HINDED_FETCHED_SOURCES= bash "$origin/scripts/fetch-sources" "$shared/sources" >"$scratch/fetch.log" 2>&1; then
+    fail "scripts/fetch-sources:"$'\n'"$(cat "$scratch/fetch.log")"
+fi
+chmod -R a+rX "$shared/sources"
 finish

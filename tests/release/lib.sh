@@ -2,21 +2,27 @@
 #
 #   tests/release/PART.sh SOURCE_DIR BUILD_DIR SCRATCH_ROOT [LINTIAN]
 #
-# Sourcing it defines and does nothing else; a part begins with start_part
-# (after own_namespaces, where it calls that). The parts share what three
-# of them make in SCRATCH_ROOT/release: the sources as a commit (origin, by
-# commit.sh), the first build of a clone of it (first, by build.sh), which
-# the others check or build against, and the amd64 release built at another
-# time (another-time, by another_time.sh), which rebuild checks again. Each
-# part's own files lie in SCRATCH_ROOT/release_PART, removed when it passes
-# and kept for a look when it fails; what it could not try on this system
-# is named in SCRATCH_ROOT/release_PART.notes, which scripts/test-all shows.
+# Sourcing it defines and exports one variable, and does nothing else; a
+# part begins with start_part (after own_namespaces, where it calls that).
+# The parts share what three of them make in SCRATCH_ROOT/release: the
+# sources as a commit (origin, by commit.sh, with the libraries' Debian
+# sources that it fetches for every clone), the first build of a clone of
+# it (first, by build.sh), which the others check or build against, and the
+# amd64 release built at another time (another-time, by another_time.sh),
+# which rebuild checks again. Each part's own files lie in
+# SCRATCH_ROOT/release_PART, removed when it passes and kept for a look
+# when it fails; what it could not try on this system is named in
+# SCRATCH_ROOT/release_PART.notes, which scripts/test-all shows.
 source_dir=$1 build_dir=$2 root=$3 lintian=${4-}
 part=$(basename "$0" .sh)
 scratch=$root/release_$part
 shared=$root/release
 origin=$shared/origin
 first=$shared/first
+# Every release built here copies the libraries' sources that the commit
+# part fetched (see scripts/fetch-sources), rather than fetching its own:
+# the same files, checked as they were fetched, in each clone's own tree.
+export HINDED_FETCHED_SOURCES=$shared/sources
 
 # remove_tmp_dir DIR: removes a directory of a part's own under /tmp, with
 # the mounts under it first, deepest first: its tmpfs, and disorderfs's, which reprotest

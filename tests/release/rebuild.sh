@@ -53,6 +53,14 @@ claim_libc() {
 claim_gzip() {
     sed -i "s/^ gzip (= [^)]*)/ gzip (= $older_gzip)/" "$scratch/$1/$record"
 }
+# claim_sources NAME: the record of NAME claims an older libxlsxwriter,
+# which this test's lists of source packages offer and this machine's do
+# not, and an older zlib, which none offers, as the environment that
+# scripts/release gave its build says too.
+claim_sources() {
+    sed -i -e "s/^Built-Using: .*/Built-Using: libxlsxwriter (= $older_xlsxwriter), zlib (= $older_zlib)/" \
+        -e "s/^ HINDED_ZLIB_VERSION=.*/ HINDED_ZLIB_VERSION=\"$older_zlib\"/" "$scratch/$1/$record"
+}
 
 # An older libc6-dev than this machine's: the point release before it.
 used=$(sed -n 's/^ libc6-dev (= \(.*\)),$/\1/p' "$first/build/dist/$record")
@@ -64,16 +72,21 @@ fi
 dpkg --compare-versions "$older" lt "$used" || fail "$older is not older than $used"
 used_gzip=$(sed -n 's/^ gzip (= \(.*\)),$/\1/p' "$first/build/dist/$record")
 older_gzip=$used_gzip~1
+used_xlsxwriter=$(sed -n 's/^Built-Using: libxlsxwriter (= \([^)]*\)).*/\1/p' "$first/build/dist/$record")
+used_zlib=$(sed -n 's/^Built-Using: .*zlib (= \([^)]*\))$/\1/p' "$first/build/dist/$record")
+older_xlsxwriter=$used_xlsxwriter~1 older_zlib=$used_zlib~1
+[[ -n $used_xlsxwriter && -n $used_zlib ]] || fail "the record's Built-Using: $(field "$first/build/dist/$record" Built-Using)"
 
 # apt's package lists as the verdicts read them, of this test's own: lists
 # in which this machine's package source offers the older libc6-dev and no
-# older gzip ($apt/offered.conf), or no lists at all ($apt/none.conf), as
-# before the first apt-get update. (Under /tmp: a source's path has no
-# blank.)
+# older gzip, and among its source packages the older libxlsxwriter
+# ($apt/offered.conf), or no lists at all ($apt/none.conf), as before the
+# first apt-get update. (Under /tmp: a source's path has no blank.)
 own_tmp_dir
 apt=$tmp/apt
 mkdir -p "$apt/source" "$apt/cache" "$apt/offered/lists" "$apt/none/lists"
-echo "deb [trusted=yes] file:$apt/source bookworm main" >"$apt/sources.list"
+printf '%s\n' "deb [trusted=yes] file:$apt/source bookworm main" "deb-src [trusted=yes] file:$apt/source bookworm main" \
+    >"$apt/sources.list"
 for view in offered none; do
     printf '%s\n' "Dir::Etc::sourcelist \"$apt/sources.list\";" "Dir::Etc::sourceparts \"$apt/no-parts\";" \
         "Dir::State::lists \"$apt/$view/lists\";" "Dir::Cache \"$apt/cache\";" 'Dir::Cache::pkgcache "";' \
@@ -82,8 +95,13 @@ done
 printf '%s\n' "Package: libc6-dev" "Version: $older" "Architecture: $(dpkg --print-architecture)" \
     "Filename: pool/libc6-dev.deb" "Size: 1" "Description: the C library's headers" "" \
     >"$apt/offered/lists/${apt//\//_}_source_dists_bookworm_main_binary-$(dpkg --print-architecture)_Packages"
+printf '%s\n' "Package: libxlsxwriter" "Binary: libxlsxwriter-dev" "Version: $older_xlsxwriter" "Architecture: any" \
+    "Directory: pool" "Files:" " d41d8cd98f00b204e9800998ecf8427e 0 libxlsxwriter_$older_xlsxwriter.dsc" "" \
+    >"$apt/offered/lists/${apt//\//_}_source_dists_bookworm_main_source_Sources"
 APT_CONFIG=$apt/offered.conf apt-cache madison libc6-dev | grep -qF " $older " ||
     fail "apt does not read the test's package list in $apt/offered/lists"
+APT_CONFIG=$apt/offered.conf apt-cache madison libxlsxwriter | grep -qF " $older_xlsxwriter " ||
+    fail "apt does not read the test's list of source packages in $apt/offered/lists"
 
 # checks NAME STATUS EXPECTED [OPTION...]: scripts/rebuild with these
 # options on NAME (words: each a release) exits with STATUS and writes
@@ -109,25 +127,31 @@ checks() {
 }
 
 # The record's Shaped-By, which the verdicts read: every package is shaped
-# by CMake and its build's toolchain; a .deb and a .tar.gz by gzip and tar
-# too, a .deb by dpkg and zlib as well, and the zip by zip.
+# by CMake and its build's toolchain, C compiler and Debian's libz.a
+# (zlib1g-dev, for amd64) included; a .deb and a .tar.gz by gzip and tar
+# too, a .deb by dpkg and zlib as well, and the zip by zip; and every
+# package by the source packages libxlsxwriter and zlib.
 gcc=$(dpkg-query -W -f='${Depends}' g++ | grep -o 'g++-[0-9]*' | head -n 1)
 gcc=${gcc#g++-}
 expected=
 for file in $(cd "$first/build/dist" && LC_ALL=C ls | grep -vx -e SHA256SUMS -e "$record"); do
     case $file in
-        *_amd64.*) packages="binutils-x86-64-linux-gnu g++-$gcc gcc-$gcc libc6-dev libgcc-$gcc-dev libstdc++-$gcc-dev" ;;
+        *_amd64.*) packages="binutils-x86-64-linux-gnu g++-$gcc gcc-$gcc cpp-$gcc libc6-dev libgcc-$gcc-dev
+                             libstdc++-$gcc-dev zlib1g-dev" ;;
         *_arm64.*) packages="binutils-aarch64-linux-gnu g++-$gcc-aarch64-linux-gnu gcc-$gcc-aarch64-linux-gnu
-                             libc6-dev-arm64-cross libgcc-$gcc-dev-arm64-cross libstdc++-$gcc-dev-arm64-cross" ;;
+                             cpp-$gcc-aarch64-linux-gnu libc6-dev-arm64-cross libgcc-$gcc-dev-arm64-cross
+                             libstdc++-$gcc-dev-arm64-cross" ;;
         *_arm*) packages="binutils-arm-linux-gnueabi g++-$gcc-arm-linux-gnueabi gcc-$gcc-arm-linux-gnueabi
-                          libc6-dev-armel-cross libgcc-$gcc-dev-armel-cross libstdc++-$gcc-dev-armel-cross" ;;
+                          cpp-$gcc-arm-linux-gnueabi libc6-dev-armel-cross libgcc-$gcc-dev-armel-cross
+                          libstdc++-$gcc-dev-armel-cross" ;;
         *.zip) packages="binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                          mingw-w64-x86-64-dev zip" ;;
     esac
     packages+=" cmake cmake-data"
     [[ $file == *.zip ]] || packages+=" gzip tar"
     [[ $file != *.deb ]] || packages+=" dpkg zlib1g"
-    expected+="$file: $(tr -s ' \n' '\n\n' <<<"$packages" | grep . | LC_ALL=C sort | paste -sd, | sed 's/,/, /g')"$'\n'
+    expected+="$file: $(tr -s ' \n' '\n\n' <<<"$packages" | grep . | LC_ALL=C sort | paste -sd, | sed 's/,/, /g')"
+    expected+=", src:libxlsxwriter, src:zlib"$'\n'
 done
 shaped_by=$(sed -n '/^Shaped-By:$/,/^[^ ]/s/^ //p' "$first/build/dist/$record")
 [[ $shaped_by$'\n' == "$expected" ]] ||
@@ -272,7 +296,10 @@ call_umask=0022
 # The .deb made otherwise, as by another libc6-dev or gzip: a byte in the
 # middle changed, the record and SHA256SUMS made to match (changed-bytes).
 # The record of changed-deb claims the older libc6-dev, which the package
-# lists offer, and the older gzip, which they do not.
+# lists offer, and the older gzip, which they do not, and the older
+# sources: its rebuild asks for the older zlib, which this machine's
+# package source does not offer, and builds again with its own; the
+# sources' lists are those of the rebuild's own fetch.
 release changed-bytes "$shared/another-time"
 package=$scratch/changed-bytes/$deb
 middle=$(($(stat -c %s "$package") / 2))
@@ -284,35 +311,48 @@ sums_again changed-bytes
 release changed-deb "$scratch/changed-bytes"
 claim_libc changed-deb
 claim_gzip changed-deb
+claim_sources changed-deb
 sums_again changed-deb
 other_command=$(field "$shared/another-time/$record" Build-Command)
 [[ $other_command == "scripts/release --source-date-epoch="*" --only=amd64" ]] ||
     fail "another_time's release was built with $other_command"
-# versions_differ NAME: what the verdict on NAME says of the two versions
-# that changed-deb claims.
+# versions_differ NAME [zlib]: what the verdict on NAME says of the versions
+# that changed-deb claims, the zlib among them where it was not built.
 versions_differ() {
-    echo "$1: gzip is $older_gzip in the record and $used_gzip here; it shapes $deb, hinded_${version}_amd64.tar.gz,\
- of which $deb differs
-$1: libc6-dev is $older in the record and $used here; it shapes $deb, hinded_${version}_amd64.tar.gz, of\
- which $deb differs"
+    local amd64="$deb, hinded_${version}_amd64.tar.gz, of which $deb differs"
+    echo "$1: gzip is $older_gzip in the record and $used_gzip here; it shapes $amd64
+$1: libc6-dev is $older in the record and $used here; it shapes $amd64
+$1: the source package libxlsxwriter is $older_xlsxwriter in the record and $used_xlsxwriter here; it shapes $amd64"
+    [[ -z ${2-} ]] || echo "$1: the source package zlib is $older_zlib in the record and $used_zlib here; it shapes $amd64"
+}
+# not_offered NAME PACKAGE VERSION: the line of the verdict on NAME for a
+# recorded version that the package source does not offer.
+not_offered() {
+    echo "$1: $2 $3, the record's, is not offered by this machine's package source: look for it in Debian's\
+ snapshot archive"
 }
 chroot_line="to build it with the record's versions, in a fresh Debian 12 chroot, see \"Rebuilding with the\
  recorded versions\" in RELEASING.md"
 apt_view=offered
 checks changed-deb 1 "changed-deb: rebuilding commit $commit with $other_command
+changed-deb: the source package zlib $older_zlib, the record's, is not offered by this machine's package source:\
+ rebuilding with this machine's own
 changed-deb: differs: $deb
-$(versions_differ changed-deb)
-changed-deb: gzip $older_gzip, the record's, is not offered by this machine's package source: look for it in\
- Debian's snapshot archive
+changed-deb: the record's Environment is not the rebuilt record's; the verdict is on the packages alone
+$(versions_differ changed-deb zlib)
+$(not_offered changed-deb gzip "$older_gzip")
 changed-deb: libc6-dev $older, the record's, is still offered by this machine's package source (apt-cache\
  madison libc6-dev)
+$(not_offered changed-deb "the source package libxlsxwriter" "$older_xlsxwriter")
+$(not_offered changed-deb "the source package zlib" "$older_zlib")
 changed-deb: $chroot_line"
 apt_view=none
 
 # A stand-in for scripts/release, as sources without git and as a commit of
 # the repository that rebuild lies in: under the umask 0022 it leaves
 # another_time's release in build/dist, as that release's own build did,
-# its record naming the commit built as scripts/release's does, and under
+# its record naming the commit built and the zlib asked for (as
+# scripts/release's does), and under
 # any other umask it fails, saying so. So the verdicts after a rebuild are
 # checked in no time, and so is the umask that rebuild sets for a commit
 # whose scripts/release sets none.
@@ -326,6 +366,8 @@ mkdir -p build && cp -R '$1' build/dist || exit 1
 commit='none, sources that were no git checkout'
 [ "\$(git rev-parse --show-toplevel 2>/dev/null)" != "\$(pwd -P)" ] || commit=\$(git rev-parse HEAD)
 sed -i "s/^Git-Commit: .*/Git-Commit: \$commit/" build/dist/*.buildinfo
+[ -z "\$HINDED_ZLIB_VERSION" ] || sed -i -e "s/zlib (= [^)]*)\$/zlib (= \$HINDED_ZLIB_VERSION)/" \\
+    -e "s/^ HINDED_ZLIB_VERSION=.*/ HINDED_ZLIB_VERSION=\\"\$HINDED_ZLIB_VERSION\\"/" build/dist/*.buildinfo
 EOF
 }
 # stand_in_commit BRANCH TEXT: a commit of the repository on BRANCH whose
@@ -362,7 +404,9 @@ from-sources: every tool has the record's version here, so these files are not w
  build with them" --sources="$stand_in"
 
 # The commit's scripts/release runs under the umask 0022, though rebuild is
-# called under 0077; and apt has no package lists.
+# called under 0077; and apt has no package lists, nor lists of source
+# packages (the stand-in fetches none). The stand-in builds the older zlib
+# it is asked for, which is then not named.
 release no-lists "$scratch/changed-deb"
 sed -i "s/^Git-Commit: .*/Git-Commit: $stand_in_commit/" "$scratch/no-lists/$record"
 sums_again no-lists
@@ -372,8 +416,26 @@ no-lists: differs: $deb
 $(versions_differ no-lists)
 no-lists: apt has no package lists here (apt-get update fetches them), so whether this machine's package\
  source still offers the record's versions is not known
+no-lists: apt has no lists of source packages here (the rebuild fetched none), so whether this machine's\
+ package source still offers the record's source versions is not known
 no-lists: $chroot_line"
 call_umask=0022
+
+# Older sources alone, with apt's lists that offer the older libxlsxwriter:
+# the stand-in builds the record's zlib, and the commit's libxlsxwriter.
+release older-sources "$scratch/changed-bytes"
+sed -i "s/^Git-Commit: .*/Git-Commit: $stand_in_commit/" "$scratch/older-sources/$record"
+claim_sources older-sources
+sums_again older-sources
+apt_view=offered
+checks older-sources 1 "older-sources: rebuilding commit $stand_in_commit with $other_command
+older-sources: differs: $deb
+older-sources: the source package libxlsxwriter is $older_xlsxwriter in the record and $used_xlsxwriter here; it\
+ shapes $deb, hinded_${version}_amd64.tar.gz, of which $deb differs
+older-sources: the source package libxlsxwriter $older_xlsxwriter, the record's, is still offered by this\
+ machine's package source (apt-cache madison libxlsxwriter)
+older-sources: $chroot_line"
+apt_view=none
 
 # A release of the stand-in's commit, as another_time's release: the same
 # bytes, with no rebuild of the sources.
