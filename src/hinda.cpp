@@ -11,7 +11,6 @@
 #include "system.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -83,10 +82,13 @@ int main(int argc, char** argv)
     case Kutse::failiga:
         break;
     }
-    std::vector<char> buffer;
-    std::ifstream file;
-    if (!open_marks_file(file, buffer, files.front())) {
-        std::cerr << avamise_viga;
+    MarksFile file(file_block_size);
+    if (!file.open(files.front())) {
+        std::cerr << avamise_viga(file);
+        return end_run(1);
+    }
+    if (file.is_standard_output()) {
+        std::cerr << sama_fail(file);
         return end_run(1);
     }
 

@@ -5,21 +5,60 @@
 // both say, each with its line end.
 
 #include "rida.h"
+#include "system.h"
 
-#include <istream>
+#include <string>
 
-// Why a read by hinda_fail of `in` gives no results, or nullptr where it
+// Why the system refused the marks file or the results' file, in the words
+// a judge reads: the reasons a judge meets in Estonian, any other in the
+// system's own words.
+inline std::string pohjus(const FileError& viga)
+{
+    switch (viga.reason) {
+    case FileError::Reason::missing:
+        return "faili ei ole";
+    case FileError::Reason::denied:
+        return "puudub luba";
+    case FileError::Reason::folder:
+        return "see on kaust";
+    case FileError::Reason::in_use:
+        return "fail on teise programmi kasutuses";
+    case FileError::Reason::none:
+    case FileError::Reason::other:
+        break;
+    }
+    return viga.text;
+}
+
+// The marks file could not be opened: its name as the window shows it, and why.
+inline std::string avamise_viga(const MarksFile& file)
+{
+    return "Faili " + shown_path(file.path()) + " ei saanud avada: " + pohjus(file.error()) + "\n";
+}
+
+// Standard output is the marks file itself: the list would be read back as
+// rows, and the file would grow without end. (The letter a with diaeresis is
+// the single byte 0xE4.)
+inline std::string sama_fail(const MarksFile& file)
+{
+    return "Faili " + shown_path(file.path()) + " ei hinnatud: see on ka v\xE4ljund\n";
+}
+
+// Why a read by hinda_fail of `file` gives no results, or nullptr where it
 // gives them: the file is UTF-16, it could not be read, or it holds no row
-// (where nothing was written, so no write can have failed).
-inline const char* lugemise_viga(const Kokkuvote& kokku, const std::istream& in)
+// (where nothing was written, so no write can have failed). A read error's
+// text names the file and the system's reason, and stays until the next call.
+inline const char* lugemise_viga(const Kokkuvote& kokku, const MarksFile& file)
 {
     if (kokku.utf16) {
         // The letter o with tilde is the single byte 0xF5.
         return "Fail on UTF-16 kodeeringus, mida hinda ei loe:\n"
                "salvesta see Notepadis (\"Salvesta nimega\") UTF-8 v\xF5i ANSI kodeeringus\n";
     }
-    if (in.bad()) {
-        return "Faili ei saanud lugeda\n";
+    if (file.bad()) {
+        static std::string teade;
+        teade = "Faili " + shown_path(file.path()) + " ei saanud lugeda: " + pohjus(file.error()) + "\n";
+        return teade.c_str();
     }
     if (kokku.hinnatute_arv + kokku.vigaste_arv == 0) {
         return "Failis ei ole ridu\n";
@@ -27,8 +66,7 @@ inline const char* lugemise_viga(const Kokkuvote& kokku, const std::istream& in)
     return nullptr;
 }
 
-// The file could not be opened; the results could not be written.
-constexpr const char* avamise_viga = "Faili ei saanud avada\n";
+// The results could not be written.
 constexpr const char* kirjutamise_viga = "Tulemusi ei saanud kirjutada\n";
 
 #endif

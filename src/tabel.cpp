@@ -18,7 +18,6 @@
 #include "system.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -87,10 +86,13 @@ int main(int argc, char** argv)
         std::cerr << kasutus;
         return end_run(2);
     }
-    std::vector<char> buffer;
-    std::ifstream file;
-    if (!open_marks_file(file, buffer, files.front())) {
-        std::cerr << avamise_viga;
+    MarksFile file(file_block_size);
+    if (!file.open(files.front())) {
+        std::cerr << avamise_viga(file);
+        return end_run(1);
+    }
+    if (file.is_standard_output()) {
+        std::cerr << sama_fail(file);
         return end_run(1);
     }
 
@@ -109,9 +111,15 @@ int main(int argc, char** argv)
     case Creation::exists:
         std::cerr << "Tulemusi ei kirjutatud: fail " << name << " on juba olemas\n";
         return end_run(1);
-    case Creation::refused:
-        std::cerr << "Tulemusi ei kirjutatud: faili " << name << " ei saanud luua\n";
+    case Creation::refused: {
+        // Taken at once, before any other call can set another. No file of
+        // the name is what creation needs: where the system says there is
+        // none (a folder gone, procfs), that is said in its own words.
+        const FileError why = last_file_error();
+        std::cerr << "Tulemusi ei kirjutatud: faili " << name
+                  << " ei saanud luua: " << (why.reason == FileError::Reason::missing ? why.text : pohjus(why)) << '\n';
         return end_run(1);
+    }
     case Creation::created:
         break;
     }

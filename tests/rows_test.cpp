@@ -22,6 +22,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -231,7 +232,7 @@ const Outcome version = {"hinda " HINDED_VERSION "\n", "", 0};
 INSTANTIATE_TEST_SUITE_P(Arguments, Calls, testing::Values(
     Call{"NoFile", "", {"", kasutus, 2}},
     Call{"TwoFiles", "$I $I", {"", kasutus, 2}},
-    Call{"MissingFile", "puudub.txt", {"", ei_avanenud, 1}},
+    Call{"MissingFile", "puudub.txt", {"", ei_avanenud("puudub.txt", faili_ei_ole), 1}},
     Call{"Help", "--help", {abi_tekst, "", 0}},
     Call{"HelpBeforeFile", "--help $I", {abi_tekst, "", 0}},
     Call{"HelpAfterFile", "$I --help", {abi_tekst, "", 0}},
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, Calls, testing::Values(
     Call{"VersionFileAfterDoubleDash", "-- --version", first_listed},
     Call{"SheetFileAfterDoubleDash", "-- --csv", first_listed},
     Call{"DoubleDashAlone", "--", {"", kasutus, 2}},
-    Call{"SecondDoubleDashIsFile", "-- --", {"", ei_avanenud, 1}}),
+    Call{"SecondDoubleDashIsFile", "-- --", {"", ei_avanenud("--", faili_ei_ole), 1}}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
@@ -262,10 +263,81 @@ TEST_F(RowScorer, AloneInAnEmptyFolder)
                    listed(lines));
 }
 
-#ifndef _WIN32
-TEST_F(RowScorer, UnreadableFile)
+// ---- A marks file that cannot be read: both scorers name it as it was
+// given and say why, and a list that would be read back as rows (standard
+// output appended to the marks file itself) is refused before any row is
+// read. The folder is left as it was: no results' file, the marks unchanged.
+
+struct Refused {
+    const char* name;
+    const char* command; // `$X` the scorer, in a folder that holds hinded.txt and the folder kaust
+    std::string err;
+};
+
+class FileRefused : public RowScorer, public testing::WithParamInterface<Refused> {};
+
+TEST_P(FileRefused, NamedWithWhy)
 {
-    expect_outcome(run("$S " + in_quotes(dir)), {"", ei_loetud, 1});
+    const fs::path folder = dir / "Hinded";
+    fs::create_directories(folder / "kaust");
+    std::ofstream(folder / "hinded.txt", std::ios::binary) << file_of({first});
+    const std::map<fs::path, std::string> before = listing(folder);
+#ifdef _WIN32
+    const std::string in_folder = "cd /d " + in_quotes(folder) + " && ";
+#else
+    const std::string in_folder = "cd " + in_quotes(folder) + " && ";
+#endif
+    for (const char* program : {"$S", "$T"}) {
+        std::string command = GetParam().command;
+        replace_all(command, "$X", program);
+        expect_outcome(run(in_folder + command), {"", GetParam().err, 1});
+        EXPECT_EQ(listing(folder), before) << program;
+    }
+}
+
+const Refused refusals[] = {
+    {"Missing", "$X puudub.txt", ei_avanenud("puudub.txt", faili_ei_ole)},
+    {"FolderMissing", "$X puudub/hinded.txt", ei_avanenud("puudub/hinded.txt", faili_ei_ole)},
+    {"Folder", "$X kaust", ei_avanenud("kaust", on_kaust)},
+#ifndef _WIN32
+    // In parentheses, so that the run's own redirections come first. Wine's
+    // cmd takes no redirection inside them: under wine, standard output is
+    // the marks file in windows_console_test.
+    {"OwnOutput", "($X hinded.txt >>hinded.txt)", ei_hinnatud("hinded.txt")},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, FileRefused, testing::ValuesIn(refusals),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+#ifndef _WIN32
+// A device may be standard output and the marks file at once: /dev/null
+// holds no rows, and nothing read from it comes back.
+TEST_F(RowScorer, DeviceIsNoOwnOutput)
+{
+    expect_outcome(run("$S /dev/null >/dev/null"), {"", ridu_ei_ole, 1});
+}
+
+// A file without read permission, for a user who is not root: root's runs
+// become nobody through setpriv. Where the system refuses that, or nobody
+// cannot run the scorer from here, the test is left out and says so.
+TEST_F(RowScorer, FileWithoutPermission)
+{
+    std::string as_user;
+    if (geteuid() == 0) {
+        as_user = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+        if (run(as_user + "$S --version").status != 0) {
+            std::ofstream(fs::path(testing::TempDir()) / "RowScorer.FileWithoutPermission.notes")
+                << "not tried: a file without read permission (root cannot run the scorer as nobody here)\n";
+            GTEST_SKIP() << "root cannot run the scorer as nobody here";
+        }
+    }
+    const fs::path file = marks_file(file_of({first}));
+    fs::permissions(file, fs::perms::owner_write);
+    for (const char* program : {"$S ", "$T "}) {
+        expect_outcome(run(as_user + program + in_quotes(file)), {"", ei_avanenud(shown(file), puudub_luba), 1});
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
 }
 
 #ifndef HINDED_EMULATOR
@@ -303,7 +375,8 @@ TEST_F(RowScorer, ReadErrorAfterRows)
                        " -e trace=read -e inject=read:error=EIO:when=2 $S " + file_name + " >" + in_quotes(both) +
                        " 2>&1"),
                    {"", "", 1});
-    EXPECT_EQ(slurp(both), rows_listed({first, second, faulty("", faults({arv, otsas}))}) + ei_loetud);
+    EXPECT_EQ(slurp(both),
+              rows_listed({first, second, faulty("", faults({arv, otsas}))}) + ei_loetud(shown(file), io_error));
 }
 #endif
 
@@ -381,7 +454,8 @@ TEST_F(SheetBeside, PipeCannotBeReadAgain)
     fs::create_directory(folder);
     const fs::path pipe = folder / "hinded.txt";
     ASSERT_EQ(run("mkfifo " + in_quotes(pipe)).status, 0);
-    expect_outcome(run("printf '1 2 3 4 5\\n' >" + in_quotes(pipe) + " & $T " + in_quotes(pipe)), {"", ei_loetud, 1});
+    expect_outcome(run("printf '1 2 3 4 5\\n' >" + in_quotes(pipe) + " & $T " + in_quotes(pipe)),
+                   {"", ei_loetud(shown(pipe), illegal_seek), 1});
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
@@ -391,7 +465,7 @@ TEST_F(SheetBeside, PipeCannotBeReadAgain)
 // qemu-user, /proc/self is the emulator's own.)
 TEST_F(SheetBeside, UnwritableFolder)
 {
-    expect_outcome(run("$T /dev/fd/3 3<" + in_quotes(marks)), {"", ei_saanud_luua("3-tulemused.csv"), 1});
+    expect_outcome(run("$T /dev/fd/3 3<" + in_quotes(marks)), {"", ei_saanud_luua("3-tulemused.csv", no_such_file), 1});
     EXPECT_EQ(listing(marks.parent_path()), only_marks(file_of(lines)));
 }
 
@@ -402,7 +476,7 @@ TEST_F(SheetBeside, UnwritableFolder)
 struct AfterCreation {
     const char* name;
     const char* injected; // into that read
-    std::string message;
+    std::string message;  // "$M" for the marks file's name as shown
 };
 
 class SheetRemoved : public SheetBeside, public testing::WithParamInterface<AfterCreation> {};
@@ -413,14 +487,16 @@ TEST_P(SheetRemoved, WhenTheSecondReadFails)
         GTEST_SKIP() << "strace is missing, or cannot trace here";
     }
     const std::string file_name = in_quotes(marks);
+    std::string message = GetParam().message;
+    replace_all(message, "$M", shown(marks));
     expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P " + file_name +
                        " -e trace=read -e inject=read:" + GetParam().injected + ":when=3 $T " + file_name),
-                   {"", GetParam().message, 1});
+                   {"", message, 1});
     EXPECT_EQ(listing(marks.parent_path()), only_marks(file_of(lines)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, SheetRemoved,
-                         testing::Values(AfterCreation{"ReadError", "error=EIO", ei_loetud},
+                         testing::Values(AfterCreation{"ReadError", "error=EIO", ei_loetud("$M", io_error)},
                                          AfterCreation{"NoRowsLeft", "retval=0", ridu_ei_ole}),
                          [](const auto& test) { return std::string(test.param.name); });
 
@@ -444,7 +520,7 @@ TEST_F(SheetBeside, OtherFileInItsPlaceLeftAlone)
                                " || [ $n -ge 6000 ]; do sleep 0.01; n=$((n + 1)); done\n" + "printf other >" + other +
                                " && mv " + other + " " + in_quotes(results) + "\n" +
                                "kill -CONT $(awk '/stopped by SIGSTOP/ { print $1 }' " + log + ")\n" + "wait $!\n";
-    expect_outcome(run(script), {"", ei_loetud, 1});
+    expect_outcome(run(script), {"", ei_loetud(shown(marks), io_error), 1});
     EXPECT_EQ(slurp(results), "other");
     EXPECT_EQ(slurp(marks), file_of(lines));
 }
@@ -520,7 +596,9 @@ TEST_P(SheetCalls, WriteBesideNeverOver)
     std::string arguments = call.arguments;
     replace_all(arguments, "$M", in_quotes(marks));
     replace_all(arguments, "$D", in_quotes(folder));
-    expect_outcome(run("$T " + arguments), call.expected);
+    Outcome outcome = call.expected;
+    replace_all(outcome.err, "$D", shown(folder));
+    expect_outcome(run("$T " + arguments), outcome);
     EXPECT_EQ(listing(folder), expected);
 }
 
@@ -541,7 +619,7 @@ INSTANTIATE_TEST_SUITE_P(Sheets, SheetCalls, testing::Values(
     SheetCall{"TwoFiles", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv", Taken::nothing, "$M $M",
               {"", tabel_kasutus, 2}, ""},
     SheetCall{"MissingFile", "hinded.txt", file_of(sheet_rows), "puudub-tulemused.csv", Taken::nothing,
-              "$D/puudub.txt", {"", ei_avanenud, 1}, ""},
+              "$D/puudub.txt", {"", ei_avanenud("$D/puudub.txt", faili_ei_ole), 1}, ""},
     SheetCall{"FaultyRows", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv", Taken::nothing, "$M",
               sheet_written(sheet_rows, "hinded-tulemused.csv"), csv_of(sheet_rows)},
     SheetCall{"AllScored", "hinded.txt", file_of({first, third}), "hinded-tulemused.csv", Taken::nothing, "$M",
@@ -568,7 +646,7 @@ INSTANTIATE_TEST_SUITE_P(Sheets, SheetCalls, testing::Values(
     SheetCall{"NameIsLinkToNothing", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.csv",
               Taken::dangling_link, "$M", {"", juba_olemas("hinded-tulemused.csv"), 1}, ""},
     SheetCall{"NameTooLong", long_stem + ".txt", file_of(sheet_rows), long_stem + "-tulemused.csv", Taken::nothing,
-              "$M", {"", ei_saanud_luua(long_stem + "-tulemused.csv"), 1}, ""}),
+              "$M", {"", ei_saanud_luua(long_stem + "-tulemused.csv", name_too_long), 1}, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 

@@ -27,6 +27,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #ifndef NOMINMAX
@@ -532,6 +533,24 @@ TEST_F(WindowsConsole, ScorerDroppedOnKeepsWindowUntilEnter)
     EXPECT_EQ(screen(), expected + "\n");
 }
 
+// The screen's rows of a text as the console's width of 160 breaks them:
+// each line of more characters wraps onto the next row.
+std::string wrapped(const std::string& text)
+{
+    std::string rows;
+    std::size_t column = 0;
+    for (const char c : text) {
+        // A UTF-8 letter's continuation bytes take no column of their own.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\n' && column++ == 160) {
+            rows += '\n';
+            column = 1;
+        }
+        rows += c;
+        column = c == '\n' ? 0 : column;
+    }
+    return rows;
+}
+
 // Every other way the row scorer ends alone on its console keeps the window
 // until Enter too, so that its message can be read: started with no file
 // (a double-click), or dropped on by a file it cannot open, that is UTF-16
@@ -540,7 +559,7 @@ struct ScorerEnd {
     const char* name;
     std::string file;  // the name dropped, in the scratch directory; none for a double-click
     std::string bytes; // the file's, where it is one
-    std::string shown;
+    std::string shown; // "$F" for the path dropped, as the screen shows it
     DWORD status;
     const char* program = HINDA_PATH;
 };
@@ -559,7 +578,9 @@ TEST_P(ScorerAlone, KeepsWindowUntilEnter)
         launch.argument = file.wstring();
     }
     start(launch);
-    const std::string expected = on_screen(end.shown) + question;
+    std::string shown = on_screen(end.shown);
+    replace_all(shown, "$F", utf8(launch.argument));
+    const std::string expected = wrapped(shown + question);
     EXPECT_TRUE(shows(expected)) << screen();
     EXPECT_TRUE(waits()) << screen();
     type(L"\r");
@@ -570,12 +591,12 @@ TEST_P(ScorerAlone, KeepsWindowUntilEnter)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Ends, ScorerAlone, testing::Values(
     ScorerEnd{"NoFile", "", "", kasutus, 2},
-    ScorerEnd{"FileNotOpened", "puudub.txt", "", ei_avanenud, 1},
+    ScorerEnd{"FileNotOpened", "puudub.txt", "", ei_avanenud("$F", faili_ei_ole), 1},
     ScorerEnd{"Utf16File", "hinded.txt", "\xFF\xFE" "1", utf16, 1},
     ScorerEnd{"NoRows", "hinded.txt", "\r\n \r\n", ridu_ei_ole, 1},
     ScorerEnd{"AllScored", "hinded.txt", "1 2 3 4 5\r\n", rida(1) + "9\n" + hinnatud_ridu(1) + vigaseid_ei_ole, 0},
     ScorerEnd{"SheetNoFile", "", "", tabel_kasutus, 2, TABEL_PATH},
-    ScorerEnd{"SheetFileNotOpened", "puudub.txt", "", ei_avanenud, 1, TABEL_PATH}),
+    ScorerEnd{"SheetFileNotOpened", "puudub.txt", "", ei_avanenud("$F", faili_ei_ole), 1, TABEL_PATH}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
@@ -590,24 +611,6 @@ INSTANTIATE_TEST_SUITE_P(Ends, ScorerAlone, testing::Values(
 // shows such a folder); a read error after the file was created, which the
 // POSIX build shows (rows_test); and that the results' name is used only to
 // create the file, which the POSIX build shows with strace.
-
-// The screen's rows of a text as the console's width of 160 breaks them:
-// each line of more characters wraps onto the next row.
-std::string wrapped(const std::string& text)
-{
-    std::string rows;
-    std::size_t column = 0;
-    for (const char c : text) {
-        // A UTF-8 letter's continuation bytes take no column of their own.
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\n' && column++ == 160) {
-            rows += '\n';
-            column = 1;
-        }
-        rows += c;
-        column = c == '\n' ? 0 : column;
-    }
-    return rows;
-}
 
 // What lies at the results' name before the drop.
 enum class Taken { nothing, file, folder };
@@ -688,7 +691,7 @@ INSTANTIATE_TEST_SUITE_P(Drops, SheetDropped, testing::Values(
     SheetDrop{"NameIsFolder", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.csv", Taken::folder, "",
               juba_olemas("hinded-tulemused.csv"), 1, ""},
     SheetDrop{"NameTooLong", "Hinded", long_stem + ".txt", marks_bytes, long_stem + "-tulemused.csv",
-              Taken::nothing, "", ei_saanud_luua(long_stem + "-tulemused.csv"), 1, ""},
+              Taken::nothing, "", ei_saanud_luua(long_stem + "-tulemused.csv", name_too_long), 1, ""},
     SheetDrop{"BlankLinesOnly", "Hinded", "hinded.txt", "\r\n \r\n", "hinded-tulemused.csv", Taken::nothing, "",
               ridu_ei_ole, 1, ""},
     // The marks file is checked first: the name's being taken is never reached.
@@ -767,6 +770,74 @@ TEST_F(SheetWithoutWindow, ListUnwritableRemovesTheFile)
     expect_outcome(outcome(), {"", tulemusi_ei_kirjutatud, 1});
     EXPECT_EQ(listing(folder), (std::map<fs::path, std::string>{{"hinded.txt", marks_bytes}}));
 }
+
+// ---- A marks file that cannot be read, in the ways Windows has and POSIX
+// has not, each named with why: a file that another program holds open
+// without sharing it (this program, meanwhile); a file the
+// system denies access to; and standard output the marks file itself.
+// Wine refuses root nothing, ACLs included, so the denied file is one
+// Linux denies root: procfs' drop_caches, which can only be written, seen
+// as Windows sees a file without access. Each leaves the folder as it was.
+enum class Held { unshared, denied, as_output };
+
+struct HeldFile {
+    const char* name;
+    Held held;
+    std::string err; // "$F" for the marks file's path as shown
+};
+
+class HeldMarksFile : public WindowsProgram, public testing::WithParamInterface<std::tuple<HeldFile, const char*>> {};
+
+TEST_P(HeldMarksFile, NamedWithWhy)
+{
+    const auto& [file, program] = GetParam();
+    const fs::path folder = dir / "Hinded";
+    fs::create_directory(folder);
+    // Standard output is the file "out" of the scratch directory.
+    fs::path marks = file.held == Held::as_output ? dir / "out" : folder / "hinded.txt";
+    std::ofstream(marks, std::ios::binary) << file_of({first});
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (file.held == Held::unshared) {
+        holder = CreateFileW(marks.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+    } else if (file.held == Held::denied) {
+        marks = L"Z:\\proc\\sys\\vm\\drop_caches";
+        const HANDLE tried = CreateFileW(marks.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, 0, nullptr);
+        const DWORD error = GetLastError();
+        if (tried != INVALID_HANDLE_VALUE || error != ERROR_ACCESS_DENIED) {
+            if (tried != INVALID_HANDLE_VALUE) {
+                CloseHandle(tried);
+            }
+            std::ofstream(fs::path(testing::TempDir()) / (std::string("HeldMarksFile.") + file.name + ".notes"))
+                << "not tried: a file without access (procfs' drop_caches is not denied here)\n";
+            GTEST_SKIP() << "procfs' drop_caches is not denied here";
+        }
+    }
+    const std::map<fs::path, std::string> before = listing(folder);
+    start(
+        {.out = Stream::file, .err = Stream::file, .program = wide_windows_path(program), .argument = marks.wstring()});
+    std::string err = file.err;
+    replace_all(err, "$F", shown(marks));
+    expect_outcome(outcome(), {"", err, 1});
+    EXPECT_EQ(listing(folder), before);
+    EXPECT_FALSE(fs::exists(dir / "out-tulemused.csv"));
+    if (holder != INVALID_HANDLE_VALUE) {
+        CloseHandle(holder);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, HeldMarksFile, testing::Combine(testing::Values(
+    HeldFile{"Unshared", Held::unshared, ei_avanenud("$F", kasutuses)},
+    HeldFile{"Denied", Held::denied, ei_avanenud("$F", puudub_luba)},
+    HeldFile{"AsOutput", Held::as_output, ei_hinnatud("$F")}),
+    testing::Values(HINDA_PATH, TABEL_PATH)),
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param).name) +
+               (std::get<1>(test.param) == std::string(HINDA_PATH) ? "_hinda" : "_tabel");
+    });
+// clang-format on
 
 // ---- One stream redirected, on a console shared with this program, as
 // with cmd, or alone on it: a file or NUL in place of the console. Output to
