@@ -169,5 +169,6 @@ inline const std::string io_error = "Input/output error";
 inline const std::string illegal_seek = "Illegal seek";
 inline const std::string no_such_file = "No such file or directory";
 inline const std::string name_too_long = "File name too long";
+inline const std::string wine_file_not_found = "File not found";
 
 #endif
