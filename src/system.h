@@ -51,6 +51,7 @@ struct FileError {
     Reason reason = Reason::none;
     // The system's own words (strerror, FormatMessage), whatever the
     // reason, in the bytes that shown_path gives.
+    // cppcheck-suppress unusedStructMember ; the messages read it, in other files
     std::string text;
 };
 

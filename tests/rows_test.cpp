@@ -335,7 +335,7 @@ TEST_F(RowScorer, FileWithoutPermission)
     const fs::path file = marks_file(file_of({first}));
     fs::permissions(file, fs::perms::owner_write);
     for (const char* program : {"$S ", "$T "}) {
-        expect_outcome(run(as_user + program + in_quotes(file)), {"", ei_avanenud(shown(file), puudub_luba), 1});
+        expect_outcome(run(as_user + program + in_quotes(file)), {"", ei_avanenud(shown_name(file), puudub_luba), 1});
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
 }
@@ -376,7 +376,7 @@ TEST_F(RowScorer, ReadErrorAfterRows)
                        " 2>&1"),
                    {"", "", 1});
     EXPECT_EQ(slurp(both),
-              rows_listed({first, second, faulty("", faults({arv, otsas}))}) + ei_loetud(shown(file), io_error));
+              rows_listed({first, second, faulty("", faults({arv, otsas}))}) + ei_loetud(shown_name(file), io_error));
 }
 #endif
 
@@ -455,7 +455,7 @@ TEST_F(SheetBeside, PipeCannotBeReadAgain)
     const fs::path pipe = folder / "hinded.txt";
     ASSERT_EQ(run("mkfifo " + in_quotes(pipe)).status, 0);
     expect_outcome(run("printf '1 2 3 4 5\\n' >" + in_quotes(pipe) + " & $T " + in_quotes(pipe)),
-                   {"", ei_loetud(shown(pipe), illegal_seek), 1});
+                   {"", ei_loetud(shown_name(pipe), illegal_seek), 1});
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
@@ -488,7 +488,7 @@ TEST_P(SheetRemoved, WhenTheSecondReadFails)
     }
     const std::string file_name = in_quotes(marks);
     std::string message = GetParam().message;
-    replace_all(message, "$M", shown(marks));
+    replace_all(message, "$M", shown_name(marks));
     expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P " + file_name +
                        " -e trace=read -e inject=read:" + GetParam().injected + ":when=3 $T " + file_name),
                    {"", message, 1});
@@ -520,7 +520,7 @@ TEST_F(SheetBeside, OtherFileInItsPlaceLeftAlone)
                                " || [ $n -ge 6000 ]; do sleep 0.01; n=$((n + 1)); done\n" + "printf other >" + other +
                                " && mv " + other + " " + in_quotes(results) + "\n" +
                                "kill -CONT $(awk '/stopped by SIGSTOP/ { print $1 }' " + log + ")\n" + "wait $!\n";
-    expect_outcome(run(script), {"", ei_loetud(shown(marks), io_error), 1});
+    expect_outcome(run(script), {"", ei_loetud(shown_name(marks), io_error), 1});
     EXPECT_EQ(slurp(results), "other");
     EXPECT_EQ(slurp(marks), file_of(lines));
 }
@@ -597,7 +597,7 @@ TEST_P(SheetCalls, WriteBesideNeverOver)
     replace_all(arguments, "$M", in_quotes(marks));
     replace_all(arguments, "$D", in_quotes(folder));
     Outcome outcome = call.expected;
-    replace_all(outcome.err, "$D", shown(folder));
+    replace_all(outcome.err, "$D", shown_name(folder));
     expect_outcome(run("$T " + arguments), outcome);
     EXPECT_EQ(listing(folder), expected);
 }

@@ -103,7 +103,7 @@ inline std::string in_quotes(const fs::path& path)
 // A path in a message, as the programs show it where standard output is no
 // console: its own bytes on POSIX; on Windows in Windows-1257, as their
 // texts, a letter it lacks as '?'.
-inline std::string shown(const fs::path& path)
+inline std::string shown_name(const fs::path& path)
 {
 #ifdef _WIN32
     const std::wstring& name = path.native();

@@ -821,7 +821,7 @@ TEST_P(HeldMarksFile, NamedWithWhy)
     start(
         {.out = Stream::file, .err = Stream::file, .program = wide_windows_path(program), .argument = marks.wstring()});
     std::string err = file.err;
-    replace_all(err, "$F", shown(marks));
+    replace_all(err, "$F", shown_name(marks));
     expect_outcome(outcome(), {"", err, 1});
     EXPECT_EQ(listing(folder), before);
     EXPECT_FALSE(fs::exists(dir / "out-tulemused.csv"));
