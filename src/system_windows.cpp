@@ -311,7 +311,7 @@ std::string system_text(DWORD code)
     const DWORD size =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
-    std::wstring text(words, size);
+    std::wstring text = size > 0 ? std::wstring(words, size) : std::wstring();
     LocalFree(words);
     text.erase(text.find_last_not_of(L" .\r\n") + 1);
     return text.empty() ? "viga " + std::to_string(code) : shown_text(text);

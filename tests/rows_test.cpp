@@ -338,6 +338,15 @@ TEST_F(RowScorer, FileWithoutPermission)
         expect_outcome(run(as_user + program + in_quotes(file)), {"", ei_avanenud(shown_name(file), puudub_luba), 1});
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+    // A marks file that can be read, in a folder the user may not write:
+    // no results' file.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(file.parent_path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const std::string no_results = ei_saanud_luua("read \xC3\xBCks-tulemused.csv", puudub_luba);
+    expect_outcome(run(as_user + "$T " + in_quotes(file)), {"", no_results, 1});
+    fs::permissions(file.parent_path(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
 }
 
 #ifndef HINDED_EMULATOR
