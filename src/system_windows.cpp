@@ -368,11 +368,10 @@ public:
         file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (file_ == INVALID_HANDLE_VALUE) {
-            // A folder is refused as access denied.
+            // A folder is refused as access denied: it is told by its name.
             const DWORD code = GetLastError();
             const DWORD attributes = GetFileAttributesW(path.c_str());
-            error_ = code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-                             (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+            error_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
                          ? FileError{FileError::Reason::folder, system_text(code)}
                          : file_error(code);
             return false;

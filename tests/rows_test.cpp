@@ -304,6 +304,8 @@ const Refused refusals[] = {
     // cmd takes no redirection inside them: under wine, standard output is
     // the marks file in windows_console_test.
     {"OwnOutput", "($X hinded.txt >>hinded.txt)", ei_hinnatud("hinded.txt")},
+    // Standard input closed: the marks file takes its descriptor, 0.
+    {"OwnOutputInputClosed", "($X hinded.txt <&- >>hinded.txt)", ei_hinnatud("hinded.txt")},
 #endif
 };
 
