@@ -352,6 +352,16 @@ TEST_F(RowScorer, FileWithoutPermission)
 }
 
 #ifndef HINDED_EMULATOR
+// A read error at once, which needs no tracer: procfs' memory of the
+// process itself, read at address 0, which is never mapped. (Under
+// qemu-user, /proc/self is the emulator's.)
+TEST_F(RowScorer, ReadErrorAtOnce)
+{
+    for (const char* program : {"$S ", "$T "}) {
+        expect_outcome(run(program + std::string("/proc/self/mem")), {"", ei_loetud("/proc/self/mem", io_error), 1});
+    }
+}
+
 // Whether strace can trace here. strace missing is a tool the test command
 // installs, and in CI an error; a system that refuses to let a program be
 // traced (a container without ptrace) leaves the test out, as the system's

@@ -170,5 +170,6 @@ inline const std::string illegal_seek = "Illegal seek";
 inline const std::string no_such_file = "No such file or directory";
 inline const std::string name_too_long = "File name too long";
 inline const std::string wine_file_not_found = "File not found";
+inline const std::string wine_not_ready = "Not ready"; // Linux's EIO
 
 #endif

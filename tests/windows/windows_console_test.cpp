@@ -780,8 +780,10 @@ TEST_F(SheetWithoutWindow, ListUnwritableRemovesTheFile)
 // system denies access to; and standard output the marks file itself.
 // Wine refuses root nothing, ACLs included, so the denied file is one
 // Linux denies root: procfs' drop_caches, which can only be written, seen
-// as Windows sees a file without access. Each leaves the folder as it was.
-enum class Held { unshared, denied, as_output };
+// as Windows sees a file without access. A read error that needs no
+// tracer: procfs' memory of the process itself, read at address 0. Each
+// leaves the folder as it was.
+enum class Held { unshared, denied, as_output, unreadable };
 
 struct HeldFile {
     const char* name;
@@ -803,6 +805,9 @@ TEST_P(HeldMarksFile, NamedWithWhy)
     if (file.held == Held::unshared) {
         holder = CreateFileW(marks.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+    } else if (file.held == Held::unreadable) {
+        // Its first read fails: address 0 is never mapped.
+        marks = L"Z:\\proc\\self\\mem";
     } else if (file.held == Held::denied) {
         marks = L"Z:\\proc\\sys\\vm\\drop_caches";
         const HANDLE tried = CreateFileW(marks.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -834,7 +839,9 @@ TEST_P(HeldMarksFile, NamedWithWhy)
 INSTANTIATE_TEST_SUITE_P(Files, HeldMarksFile, testing::Combine(testing::Values(
     HeldFile{"Unshared", Held::unshared, ei_avanenud("$F", kasutuses)},
     HeldFile{"Denied", Held::denied, ei_avanenud("$F", puudub_luba)},
-    HeldFile{"AsOutput", Held::as_output, ei_hinnatud("$F")}),
+    HeldFile{"AsOutput", Held::as_output, ei_hinnatud("$F")},
+    // Opened, and refused at its first read, where Linux says EIO.
+    HeldFile{"ReadError", Held::unreadable, ei_loetud("$F", wine_not_ready)}),
     testing::Values(HINDA_PATH, TABEL_PATH)),
     [](const auto& test) {
         return std::string(std::get<0>(test.param).name) +
