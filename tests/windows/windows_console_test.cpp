@@ -849,6 +849,47 @@ INSTANTIATE_TEST_SUITE_P(Files, HeldMarksFile, testing::Combine(testing::Values(
     });
 // clang-format on
 
+// ---- A named pipe as the marks file: its rows, then the end where its
+// writer (this program) has gone, as the C runtime reads it, and no read
+// error.
+class MarksPipe : public WindowsProgram {};
+
+TEST_F(MarksPipe, EndsWhereItsWriterHasGone)
+{
+    const std::wstring name = L"\\\\.\\pipe\\hinded-" + std::to_wstring(GetCurrentProcessId());
+    // Overlapped, so that a program that never connects fails the test
+    // within the patience rather than hanging it.
+    const HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    OVERLAPPED connection{};
+    connection.hEvent = event;
+    const bool at_once = ConnectNamedPipe(pipe, &connection) != FALSE;
+    const DWORD error = GetLastError();
+    start({.out = Stream::file, .err = Stream::file, .program = wide_windows_path(HINDA_PATH), .argument = name});
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(patience).count();
+    const bool connected =
+        at_once || error == ERROR_PIPE_CONNECTED ||
+        (error == ERROR_IO_PENDING && WaitForSingleObject(event, static_cast<DWORD>(wait)) == WAIT_OBJECT_0);
+    EXPECT_TRUE(connected) << error;
+    if (connected) {
+        const std::string rows = file_of({first, second});
+        OVERLAPPED writing{};
+        writing.hEvent = event;
+        DWORD written = 0;
+        ResetEvent(event);
+        if (!WriteFile(pipe, rows.data(), static_cast<DWORD>(rows.size()), nullptr, &writing)) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        }
+        EXPECT_TRUE(GetOverlappedResult(pipe, &writing, &written, TRUE));
+        EXPECT_EQ(written, rows.size());
+    }
+    CloseHandle(pipe);
+    CloseHandle(event);
+    expect_outcome(outcome(), {rows_listed({first, second}) + hinnatud_ridu(2) + vigaseid_ei_ole, "", 0});
+}
+
 // ---- One stream redirected, on a console shared with this program, as
 // with cmd, or alone on it: a file or NUL in place of the console. Output to
 // a file leaves the console's code page as it is, not the program's
