@@ -82,7 +82,7 @@ constexpr const char* terminali_ei = "T\xF6\xF6raamatut ei kirjutata terminali: 
 // Windows build of the library takes them in the ANSI code page); the
 // finished book is then copied to standard output, and the folder goes,
 // however the run ends.
-int write_workbook(LineReader& marks, const std::istream& file)
+int write_workbook(LineReader& marks, const MarksFile& file)
 {
     std::error_code error;
     const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
@@ -153,10 +153,13 @@ int main(int argc, char** argv)
         std::cerr << terminali_ei;
         return end_run(2);
     }
-    std::vector<char> buffer;
-    std::ifstream file;
-    if (!open_marks_file(file, buffer, files.front())) {
-        std::cerr << avamise_viga;
+    MarksFile file(file_block_size);
+    if (!file.open(files.front())) {
+        std::cerr << avamise_viga(file);
+        return end_run(1);
+    }
+    if (file.is_standard_output()) {
+        std::cerr << sama_fail(file);
         return end_run(1);
     }
 

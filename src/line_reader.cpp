@@ -3,7 +3,6 @@
 #include "hinne.h"
 
 #include <algorithm>
-#include <fstream>
 #include <istream>
 
 bool is_blank(char c)
@@ -38,14 +37,6 @@ bool more(LineReader& file)
 LineReader line_reader(std::istream& in, std::size_t block_size)
 {
     return {in, std::vector<char>(std::max<std::size_t>(block_size, 1))};
-}
-
-bool open_marks_file(std::ifstream& file, std::vector<char>& buffer, const std::filesystem::path& path)
-{
-    buffer.resize(file_block_size);
-    file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    file.open(path, std::ios::binary);
-    return file.is_open();
 }
 
 bool read_line(LineReader& file, Line& line)

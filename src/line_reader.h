@@ -19,7 +19,6 @@
 //   the one it cut short is not, and the stream is left bad.
 
 #include <cstddef>
-#include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -54,11 +53,6 @@ LineReader line_reader(std::istream& in, std::size_t block_size);
 // The block a marks file on disk is read in: a line is found with one
 // search of a block, not a call for each byte.
 constexpr std::size_t file_block_size = 65536;
-
-// Opens the marks file `path` in `file`, whose stream reads it from the
-// system in blocks of `file_block_size` too, into `buffer`, which must
-// outlive it. False where it cannot be opened.
-bool open_marks_file(std::ifstream& file, std::vector<char>& buffer, const std::filesystem::path& path);
 
 struct Line {
     unsigned long long number = 0; // its line in the file, from 1

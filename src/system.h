@@ -8,7 +8,9 @@
 // system_windows.cpp and system_posix.cpp each give all of it; the build
 // takes the one for its platform.
 
+#include <cstddef>
 #include <filesystem>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +37,62 @@ void binary_output();
 // spells them (UTF-16 on Windows, so that a name beyond the ANSI code page
 // reaches the program).
 std::vector<std::filesystem::path> named_files(int argc, char** argv);
+
+// Why the system refused a file: the reasons a judge meets, told apart, and
+// any other in the system's own words.
+struct FileError {
+    enum class Reason {
+        none,
+        missing, // no such file, or no such folder on its way
+        denied,  // no permission
+        folder,  // the name is a folder's
+        in_use,  // another program holds it without sharing it (Windows)
+        other,
+    };
+    Reason reason = Reason::none;
+    // The system's own words (strerror, FormatMessage), whatever the
+    // reason, in the bytes that shown_path gives.
+    // cppcheck-suppress unusedStructMember ; the messages read it, in other files
+    std::string text;
+};
+
+// The error of the system's last call that failed: right after a refusal of
+// look_at_name or make_run_folder, the refusal's.
+FileError last_file_error();
+
+// A marks file named on the command line, read through the system itself
+// (open and read, CreateFileW and ReadFile), a block at a time, so that an
+// open or a read that fails keeps the system's reason, which the C++ streams
+// lose. A read that fails leaves the stream bad, as a file stream's does.
+class MarksFile : public std::istream {
+public:
+    class Buffer; // the system's file and the block read from it
+    // Read `block_size` bytes (at least 1) at a time at most.
+    explicit MarksFile(std::size_t block_size);
+    MarksFile(const MarksFile&) = delete;
+    MarksFile& operator=(const MarksFile&) = delete;
+    MarksFile(MarksFile&&) = delete;
+    MarksFile& operator=(MarksFile&&) = delete;
+    ~MarksFile() override;
+
+    // Opens `path` for reading: false where the system refuses, or where it
+    // is a folder, which opens on POSIX and is no file to read.
+    bool open(const std::filesystem::path& path);
+
+    // The path opened, as it was given.
+    const std::filesystem::path& path() const;
+
+    // Why the open, the last read, or a seek failed.
+    const FileError& error() const;
+
+    // Whether standard output is this very file (the same device and inode;
+    // on Windows the same volume and file index), as after `hinda f >> f`,
+    // where the list would be read back as rows without end.
+    bool is_standard_output() const;
+
+private:
+    std::unique_ptr<Buffer> buffer_;
+};
 
 // What came of looking at a name, or of giving a file it.
 enum class Creation {

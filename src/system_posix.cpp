@@ -2,11 +2,13 @@
 
 #include <iostream>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -39,6 +41,136 @@ int end_run(int status)
 std::vector<std::filesystem::path> named_files(int argc, char** argv)
 {
     return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
+namespace {
+
+FileError::Reason reason(int code)
+{
+    switch (code) {
+    case ENOENT:
+    case ENOTDIR: // a file on the way taken for a folder
+        return FileError::Reason::missing;
+    case EACCES:
+    case EPERM:
+        return FileError::Reason::denied;
+    case EISDIR:
+        return FileError::Reason::folder;
+    default:
+        return FileError::Reason::other;
+    }
+}
+
+FileError file_error(int code)
+{
+    return {reason(code), std::strerror(code)};
+}
+
+} // namespace
+
+FileError last_file_error()
+{
+    return file_error(errno);
+}
+
+// The descriptor of the marks file, and the block last read from it.
+class MarksFile::Buffer : public std::streambuf {
+public:
+    explicit Buffer(std::size_t block_size) : block_(std::max<std::size_t>(block_size, 1)) {}
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    Buffer(Buffer&&) = delete;
+    Buffer& operator=(Buffer&&) = delete;
+    ~Buffer() override
+    {
+        if (file_ >= 0) {
+            close(file_);
+        }
+    }
+
+    bool open(const std::filesystem::path& path)
+    {
+        path_ = path;
+        file_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file_ < 0) {
+            error_ = last_file_error();
+            return false;
+        }
+        // A folder opens for reading, and only its read fails.
+        struct stat opened {};
+        if (fstat(file_, &opened) == 0 && S_ISDIR(opened.st_mode)) {
+            error_ = file_error(EISDIR);
+            return false;
+        }
+        return true;
+    }
+
+    // A regular file alone: a terminal or /dev/null may well be both. With
+    // standard output closed, the file opened takes its descriptor, and is
+    // no output.
+    bool is_standard_output() const
+    {
+        struct stat opened {};
+        struct stat output {};
+        return file_ != STDOUT_FILENO && fstat(file_, &opened) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
+               S_ISREG(opened.st_mode) && opened.st_dev == output.st_dev && opened.st_ino == output.st_ino;
+    }
+
+    std::filesystem::path path_;
+    FileError error_;
+
+protected:
+    int_type underflow() override
+    {
+        const ssize_t got = ::read(file_, block_.data(), block_.size());
+        if (got < 0) {
+            error_ = last_file_error();
+            throw std::ios_base::failure("read"); // the stream's bad state
+        }
+        setg(block_.data(), block_.data(), block_.data() + got);
+        return got == 0 ? traits_type::eof() : traits_type::to_int_type(*gptr());
+    }
+
+    pos_type seekpos(pos_type pos, std::ios_base::openmode /*which*/) override
+    {
+        if (lseek(file_, off_t(pos), SEEK_SET) < 0) {
+            error_ = last_file_error();
+            return pos_type(off_type(-1));
+        }
+        setg(block_.data(), block_.data(), block_.data());
+        return pos;
+    }
+
+private:
+    int file_ = -1;
+    std::vector<char> block_;
+};
+
+MarksFile::MarksFile(std::size_t block_size) : std::istream(nullptr), buffer_(std::make_unique<Buffer>(block_size))
+{
+    rdbuf(buffer_.get());
+}
+
+MarksFile::~MarksFile() = default;
+
+bool MarksFile::open(const std::filesystem::path& path)
+{
+    return buffer_->open(path);
+}
+
+const std::filesystem::path& MarksFile::path() const
+{
+    return buffer_->path_;
+}
+
+const FileError& MarksFile::error() const
+{
+    return buffer_->error_;
+}
+
+bool MarksFile::is_standard_output() const
+{
+    return buffer_->is_standard_output();
 }
 
 Creation look_at_name(const std::filesystem::path& path)

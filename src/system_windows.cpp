@@ -376,18 +376,177 @@ void restore_standard_error(int hushed)
     }
 }
 
-std::string shown_path(const std::filesystem::path& path)
+namespace {
+
+// `text` in the bytes that show it where the run writes: in the console's
+// output code page when standard output is a console (1257 from start_run
+// on), else in 1257, as the programs' own texts, a letter the code page
+// lacks as '?'.
+std::string shown_text(const std::wstring& text)
 {
     DWORD mode = 0;
     const UINT console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ? GetConsoleOutputCP() : 0;
     const UINT code_page = console != 0 ? console : 1257;
     // UTF-8 takes every letter, and no stand-in.
     const char* const stand_in = code_page == CP_UTF8 ? nullptr : "?";
-    const std::wstring& name = path.native();
     const int size =
-        WideCharToMultiByte(code_page, 0, name.data(), static_cast<int>(name.size()), nullptr, 0, stand_in, nullptr);
+        WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, stand_in, nullptr);
     std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-    WideCharToMultiByte(code_page, 0, name.data(), static_cast<int>(name.size()), bytes.data(), size, stand_in,
+    WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, stand_in,
                         nullptr);
     return bytes;
+}
+
+// The system's words for an error, which come in the language of Windows
+// and in UTF-16 here, without the full stop and line end they end with.
+std::string system_text(DWORD code)
+{
+    wchar_t* words = nullptr;
+    const DWORD size =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+    std::wstring text = size > 0 ? std::wstring(words, size) : std::wstring();
+    LocalFree(words);
+    text.erase(text.find_last_not_of(L" .\r\n") + 1);
+    return text.empty() ? "viga " + std::to_string(code) : shown_text(text);
+}
+
+FileError::Reason reason(DWORD code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return FileError::Reason::missing;
+    case ERROR_ACCESS_DENIED:
+        return FileError::Reason::denied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: // a part of it locked, as a database locks it
+        return FileError::Reason::in_use;
+    default:
+        return FileError::Reason::other;
+    }
+}
+
+FileError file_error(DWORD code)
+{
+    return {reason(code), system_text(code)};
+}
+
+} // namespace
+
+FileError last_file_error()
+{
+    return file_error(GetLastError());
+}
+
+// The handle of the marks file, and the block last read from it.
+class MarksFile::Buffer : public std::streambuf {
+public:
+    explicit Buffer(std::size_t block_size) : block_(std::max<std::size_t>(block_size, 1)) {}
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    Buffer(Buffer&&) = delete;
+    Buffer& operator=(Buffer&&) = delete;
+    ~Buffer() override
+    {
+        if (file_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(file_);
+        }
+    }
+
+    bool open(const std::filesystem::path& path)
+    {
+        path_ = path;
+        // Shared as the C runtime shares a file it reads: another program
+        // may read it and write it meanwhile, as an editor that has it open.
+        file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (file_ == INVALID_HANDLE_VALUE) {
+            // A folder is refused as access denied: it is told by its name.
+            const DWORD code = GetLastError();
+            const DWORD attributes = GetFileAttributesW(path.c_str());
+            error_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                         ? FileError{FileError::Reason::folder, system_text(code)}
+                         : file_error(code);
+            return false;
+        }
+        return true;
+    }
+
+    // A file on disk alone: NUL or a console is no file of the volume.
+    bool is_standard_output() const
+    {
+        const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+        BY_HANDLE_FILE_INFORMATION opened{};
+        BY_HANDLE_FILE_INFORMATION written{};
+        return GetFileType(output) == FILE_TYPE_DISK && GetFileInformationByHandle(file_, &opened) &&
+               GetFileInformationByHandle(output, &written) &&
+               opened.dwVolumeSerialNumber == written.dwVolumeSerialNumber &&
+               opened.nFileIndexHigh == written.nFileIndexHigh && opened.nFileIndexLow == written.nFileIndexLow;
+    }
+
+    std::filesystem::path path_;
+    FileError error_;
+
+protected:
+    int_type underflow() override
+    {
+        DWORD got = 0;
+        // A pipe whose writer has gone has ended, as the C runtime reads it.
+        if (!ReadFile(file_, block_.data(), static_cast<DWORD>(block_.size()), &got, nullptr) &&
+            GetLastError() != ERROR_BROKEN_PIPE) {
+            error_ = last_file_error();
+            throw std::ios_base::failure("ReadFile"); // the stream's bad state
+        }
+        setg(block_.data(), block_.data(), block_.data() + got);
+        return got == 0 ? traits_type::eof() : traits_type::to_int_type(*gptr());
+    }
+
+    pos_type seekpos(pos_type pos, std::ios_base::openmode /*which*/) override
+    {
+        LARGE_INTEGER at{};
+        at.QuadPart = off_type(pos);
+        if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN)) {
+            error_ = last_file_error();
+            return pos_type(off_type(-1));
+        }
+        setg(block_.data(), block_.data(), block_.data());
+        return pos;
+    }
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    std::vector<char> block_;
+};
+
+MarksFile::MarksFile(std::size_t block_size) : std::istream(nullptr), buffer_(std::make_unique<Buffer>(block_size))
+{
+    rdbuf(buffer_.get());
+}
+
+MarksFile::~MarksFile() = default;
+
+bool MarksFile::open(const std::filesystem::path& path)
+{
+    return buffer_->open(path);
+}
+
+const std::filesystem::path& MarksFile::path() const
+{
+    return buffer_->path_;
+}
+
+const FileError& MarksFile::error() const
+{
+    return buffer_->error_;
+}
+
+bool MarksFile::is_standard_output() const
+{
+    return buffer_->is_standard_output();
+}
+
+std::string shown_path(const std::filesystem::path& path)
+{
+    return shown_text(path.native());
 }

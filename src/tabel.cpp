@@ -20,7 +20,6 @@
 #include "xlsx_form.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -64,16 +63,21 @@ public:
     {
         creation_ = error_ ? Creation::refused : look_at_name(path_);
         if (creation_ != Creation::created) {
+            refusal_ = last_file_error();
             return;
         }
         std::filesystem::path own = path_.filename();
         own += ".pooleli";
         folder_ = make_run_folder(path_.parent_path(), own);
-        std::error_code error;
-        if (folder_) {
-            std::filesystem::current_path(*folder_, error);
+        if (!folder_) {
+            refusal_ = last_file_error();
+            creation_ = Creation::refused;
+            return;
         }
-        if (!folder_ || error) {
+        std::error_code error;
+        std::filesystem::current_path(*folder_, error);
+        if (error) {
+            refusal_ = last_file_error();
             creation_ = Creation::refused;
             return;
         }
@@ -85,6 +89,8 @@ public:
 
     // How the making of its folder at the first row went; none before.
     std::optional<Creation> creation() const { return creation_; }
+    // Why the system refused it, where it did.
+    const FileError& refusal() const { return refusal_; }
     bool too_many_lines() const { return book_.too_many_lines(); }
 
     // The finished book under the results' name: as NewFile::name says.
@@ -112,6 +118,7 @@ private:
     std::filesystem::path path_;
     std::filesystem::path here_;
     std::optional<Creation> creation_;
+    FileError refusal_;
     std::optional<std::filesystem::path> folder_;
     XlsxForm book_{"tulemused.xlsx", "."};
 };
@@ -130,10 +137,13 @@ int main(int argc, char** argv)
         std::cerr << kasutus;
         return end_run(2);
     }
-    std::vector<char> buffer;
-    std::ifstream file;
-    if (!open_marks_file(file, buffer, files.front())) {
-        std::cerr << avamise_viga;
+    MarksFile file(file_block_size);
+    if (!file.open(files.front())) {
+        std::cerr << avamise_viga(file);
+        return end_run(1);
+    }
+    if (file.is_standard_output()) {
+        std::cerr << sama_fail(file);
         return end_run(1);
     }
 
@@ -169,7 +179,13 @@ int main(int argc, char** argv)
         return end_run(1);
     case Creation::refused:
         if (viga == nullptr) {
-            std::cerr << "Tulemusi ei kirjutatud: faili " << name << " ei saanud luua\n";
+            // No file of the name is what creation needs: where the system
+            // says there is none (a folder gone, procfs), that is said in its
+            // own words.
+            const FileError& why = book.refusal();
+            std::cerr << "Tulemusi ei kirjutatud: faili " << name
+                      << " ei saanud luua: " << (why.reason == FileError::Reason::missing ? why.text : pohjus(why))
+                      << '\n';
             return end_run(1);
         }
         break;

@@ -22,6 +22,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -235,7 +236,7 @@ const Outcome version = {"hinda " HINDED_VERSION "\n", "", 0};
 INSTANTIATE_TEST_SUITE_P(Arguments, Calls, testing::Values(
     Call{"NoFile", "", {"", kasutus, 2}},
     Call{"TwoFiles", "$I $I", {"", kasutus, 2}},
-    Call{"MissingFile", "puudub.txt", {"", ei_avanenud, 1}},
+    Call{"MissingFile", "puudub.txt", {"", ei_avanenud("puudub.txt", faili_ei_ole), 1}},
     Call{"Help", "--help", {abi_tekst, "", 0}},
     Call{"HelpBeforeFile", "--help $I", {abi_tekst, "", 0}},
     Call{"HelpAfterFile", "$I --help", {abi_tekst, "", 0}},
@@ -251,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, Calls, testing::Values(
     Call{"VersionFileAfterDoubleDash", "-- --version", first_listed},
     Call{"SheetFileAfterDoubleDash", "-- --csv", first_listed},
     Call{"DoubleDashAlone", "--", {"", kasutus, 2}},
-    Call{"SecondDoubleDashIsFile", "-- --", {"", ei_avanenud, 1}}),
+    Call{"SecondDoubleDashIsFile", "-- --", {"", ei_avanenud("--", faili_ei_ole), 1}}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
@@ -266,13 +267,105 @@ TEST_F(RowScorer, AloneInAnEmptyFolder)
                    listed(lines));
 }
 
-#ifndef _WIN32
-TEST_F(RowScorer, UnreadableFile)
+// ---- A marks file that cannot be read: both scorers name it as it was
+// given and say why, and a list that would be read back as rows (standard
+// output appended to the marks file itself) is refused before any row is
+// read. The folder is left as it was: no results' file, the marks unchanged.
+
+struct Refused {
+    const char* name;
+    const char* command; // `$X` the scorer, in a folder that holds hinded.txt and the folder kaust
+    std::string err;
+};
+
+class FileRefused : public RowScorer, public testing::WithParamInterface<Refused> {};
+
+TEST_P(FileRefused, NamedWithWhy)
 {
-    expect_outcome(run("$S " + in_quotes(dir)), {"", ei_loetud, 1});
+    const fs::path folder = dir / "Hinded";
+    fs::create_directories(folder / "kaust");
+    std::ofstream(folder / "hinded.txt", std::ios::binary) << file_of({first});
+    const std::map<fs::path, std::string> before = listing(folder);
+#ifdef _WIN32
+    const std::string in_folder = "cd /d " + in_quotes(folder) + " && ";
+#else
+    const std::string in_folder = "cd " + in_quotes(folder) + " && ";
+#endif
+    for (const char* program : {"$S", "$T"}) {
+        std::string command = GetParam().command;
+        replace_all(command, "$X", program);
+        expect_outcome(run(in_folder + command), {"", GetParam().err, 1});
+        EXPECT_EQ(listing(folder), before) << program;
+    }
+}
+
+const Refused refusals[] = {
+    {"Missing", "$X puudub.txt", ei_avanenud("puudub.txt", faili_ei_ole)},
+    {"FolderMissing", "$X puudub/hinded.txt", ei_avanenud("puudub/hinded.txt", faili_ei_ole)},
+    {"Folder", "$X kaust", ei_avanenud("kaust", on_kaust)},
+#ifndef _WIN32
+    // In parentheses, so that the run's own redirections come first. Wine's
+    // cmd takes no redirection inside them: under wine, standard output is
+    // the marks file in windows_console_test.
+    {"OwnOutput", "($X hinded.txt >>hinded.txt)", ei_hinnatud("hinded.txt")},
+    // Standard input closed: the marks file takes its descriptor, 0.
+    {"OwnOutputInputClosed", "($X hinded.txt <&- >>hinded.txt)", ei_hinnatud("hinded.txt")},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, FileRefused, testing::ValuesIn(refusals),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+#ifndef _WIN32
+// A device may be standard output and the marks file at once: /dev/null
+// holds no rows, and nothing read from it comes back.
+TEST_F(RowScorer, DeviceIsNoOwnOutput)
+{
+    expect_outcome(run("$S /dev/null >/dev/null"), {"", ridu_ei_ole, 1});
+}
+
+// A file without read permission, for a user who is not root: root's runs
+// become nobody through setpriv. Where the system refuses that, or nobody
+// cannot run the scorer from here, the test is left out and says so.
+TEST_F(RowScorer, FileWithoutPermission)
+{
+    std::string as_user;
+    if (geteuid() == 0) {
+        as_user = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+        if (run(as_user + "$S --version").status != 0) {
+            std::ofstream(fs::path(testing::TempDir()) / "RowScorer.FileWithoutPermission.notes")
+                << "not tried: a file without read permission (root cannot run the scorer as nobody here)\n";
+            GTEST_SKIP() << "root cannot run the scorer as nobody here";
+        }
+    }
+    const fs::path file = marks_file(file_of({first}));
+    fs::permissions(file, fs::perms::owner_write);
+    for (const char* program : {"$S ", "$T "}) {
+        expect_outcome(run(as_user + program + in_quotes(file)), {"", ei_avanenud(shown_name(file), puudub_luba), 1});
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+    // A marks file that can be read, in a folder the user may not write:
+    // no results' file.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(file.parent_path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const std::string no_results = ei_saanud_luua("read \xC3\xBCks-tulemused.xlsx", puudub_luba);
+    expect_outcome(run(as_user + "$T " + in_quotes(file)), {"", no_results, 1});
+    fs::permissions(file.parent_path(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
 }
 
 #ifndef HINDED_EMULATOR
+// A read error at once, which needs no tracer: procfs' memory of the
+// process itself, read at address 0, which is never mapped. (Under
+// qemu-user, /proc/self is the emulator's.)
+TEST_F(RowScorer, ReadErrorAtOnce)
+{
+    for (const char* program : {"$S ", "$T "}) {
+        expect_outcome(run(program + std::string("/proc/self/mem")), {"", ei_loetud("/proc/self/mem", io_error), 1});
+    }
+}
+
 // Whether strace can trace here. strace missing is a tool the test command
 // installs, and in CI an error; a system that refuses to let a program be
 // traced (a container without ptrace) leaves the test out, as the system's
@@ -307,7 +400,8 @@ TEST_F(RowScorer, ReadErrorAfterRows)
                        " -e trace=read -e inject=read:error=EIO:when=2 $S " + file_name + " >" + in_quotes(both) +
                        " 2>&1"),
                    {"", "", 1});
-    EXPECT_EQ(slurp(both), rows_listed({first, second, faulty("", faults({arv, otsas}))}) + ei_loetud);
+    EXPECT_EQ(slurp(both),
+              rows_listed({first, second, faulty("", faults({arv, otsas}))}) + ei_loetud(shown_name(file), io_error));
 }
 #endif
 
@@ -514,7 +608,8 @@ TEST_F(SheetBeside, WriteSignalsLeaveNothing)
 // qemu-user, /proc/self is the emulator's own.)
 TEST_F(SheetBeside, UnwritableFolder)
 {
-    expect_outcome(run("$T /dev/fd/3 3<" + in_quotes(marks)), {"", ei_saanud_luua("3-tulemused.xlsx"), 1});
+    expect_outcome(run("$T /dev/fd/3 3<" + in_quotes(marks)),
+                   {"", ei_saanud_luua("3-tulemused.xlsx", no_such_file), 1});
     EXPECT_EQ(listing(marks.parent_path()), only_marks(file_of(lines)));
 }
 
@@ -530,7 +625,9 @@ struct Fault {
     // on the book, `$rows` of the first write of its rows' temporary file,
     // among the run's.
     std::string injected;
-    Outcome expected; // `$A` its list and summary, `$L` its rows' lines alone
+    // `$A` its list and summary, `$L` its rows' lines alone; `$N` the marks
+    // file's name as shown.
+    Outcome expected;
 };
 
 class SheetFaults : public SheetBeside, public testing::WithParamInterface<Fault> {};
@@ -555,6 +652,7 @@ TEST_P(SheetFaults, LeaveNothing)
     Outcome expected = GetParam().expected;
     replace_all(expected.out, "$A", listed(lines).out);
     replace_all(expected.out, "$L", rows_listed(lines));
+    replace_all(expected.err, "$N", shown_name(marks));
     const std::map<fs::path, std::string> before = listing(marks.parent_path());
     expect_outcome(run("ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null " + injected + " $T " + in_quotes(marks)),
                    expected);
@@ -564,7 +662,7 @@ TEST_P(SheetFaults, LeaveNothing)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Calls, SheetFaults, testing::Values(
     // The marks file's read after its rows: its end, read as an error.
-    Fault{"ReadError", "-P $M -e trace=read -e inject=read:error=EIO:when=2", {"$L", ei_loetud, 1}},
+    Fault{"ReadError", "-P $M -e trace=read -e inject=read:error=EIO:when=2", {"$L", ei_loetud("$N", io_error), 1}},
     // The rows go to a temporary file, which the library writes unchecked.
     Fault{"RowsWriteFails", "-e trace=write -e inject=write:error=ENOSPC:when=$rows", {"$A", tulemusi_ei_kirjutatud, 1}},
     // The list and its summary are shown first, then the book is closed.
@@ -722,7 +820,9 @@ TEST_P(SheetCalls, WriteBesideNeverOver)
     std::string arguments = call.arguments;
     replace_all(arguments, "$M", in_quotes(marks));
     replace_all(arguments, "$D", in_quotes(folder));
-    expect_outcome(run("$T " + arguments), call.expected);
+    Outcome outcome = call.expected;
+    replace_all(outcome.err, "$D", shown_name(folder));
+    expect_outcome(run("$T " + arguments), outcome);
     EXPECT_EQ(listing(folder), expected);
 }
 
@@ -743,7 +843,7 @@ INSTANTIATE_TEST_SUITE_P(Sheets, SheetCalls, testing::Values(
     SheetCall{"TwoFiles", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.xlsx", Taken::nothing, "$M $M",
               {"", tabel_kasutus, 2}, false},
     SheetCall{"MissingFile", "hinded.txt", file_of(sheet_rows), "puudub-tulemused.xlsx", Taken::nothing,
-              "$D/puudub.txt", {"", ei_avanenud, 1}, false},
+              "$D/puudub.txt", {"", ei_avanenud("$D/puudub.txt", faili_ei_ole), 1}, false},
     SheetCall{"FaultyRows", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.xlsx", Taken::nothing, "$M",
               sheet_written(sheet_rows, "hinded-tulemused.xlsx"), true},
     SheetCall{"AllScored", "hinded.txt", file_of({first, third}), "hinded-tulemused.xlsx", Taken::nothing, "$M",
@@ -770,7 +870,7 @@ INSTANTIATE_TEST_SUITE_P(Sheets, SheetCalls, testing::Values(
     SheetCall{"NameIsLinkToNothing", "hinded.txt", file_of(sheet_rows), "hinded-tulemused.xlsx",
               Taken::dangling_link, "$M", {"", juba_olemas("hinded-tulemused.xlsx"), 1}, false},
     SheetCall{"NameTooLong", long_stem + ".txt", file_of(sheet_rows), long_stem + "-tulemused.xlsx", Taken::nothing,
-              "$M", {"", ei_saanud_luua(long_stem + "-tulemused.xlsx"), 1}, false}),
+              "$M", {"", ei_saanud_luua(long_stem + "-tulemused.xlsx", name_too_long), 1}, false}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 

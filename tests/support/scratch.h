@@ -20,7 +20,12 @@
 #include <string>
 #include <string_view>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX // no min and max macros from windows.h
+#endif
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -93,6 +98,23 @@ inline std::string in_quotes(const fs::path& path)
     text.append(name.begin(), name.end());
     text += '"';
     return text;
+}
+
+// A path in a message, as the programs show it where standard output is no
+// console: its own bytes on POSIX; on Windows in Windows-1257, as their
+// texts, a letter it lacks as '?'.
+inline std::string shown_name(const fs::path& path)
+{
+#ifdef _WIN32
+    const std::wstring& name = path.native();
+    std::string bytes(name.size() * 2, '\0');
+    const int size = WideCharToMultiByte(1257, 0, name.data(), static_cast<int>(name.size()), bytes.data(),
+                                         static_cast<int>(bytes.size()), "?", nullptr);
+    bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    return bytes;
+#else
+    return path.string();
+#endif
 }
 
 // A path as Windows names it: under wine the Linux file system is drive Z:.

@@ -126,8 +126,26 @@ inline const std::string abi_tekst = "Kasutus: hinda [--csv | --xlsx] [--] FAIL\
                                      "  --         nimi selle j\xE4rel on faili nimi, ka kui see algab m\xE4rgiga -\n"
                                      "\n"
                                      "Vaata ka: man hinda\n";
-inline const std::string ei_avanenud = "Faili ei saanud avada\n";
-inline const std::string ei_loetud = "Faili ei saanud lugeda\n";
+// A file the system refused, named as the window shows its path, and why.
+inline std::string ei_avanenud(const std::string& name, const std::string& pohjus)
+{
+    return "Faili " + name + " ei saanud avada: " + pohjus + "\n";
+}
+inline std::string ei_loetud(const std::string& name, const std::string& pohjus)
+{
+    return "Faili " + name + " ei saanud lugeda: " + pohjus + "\n";
+}
+// The reasons a judge meets. The system's own words for the rest are below.
+inline const std::string faili_ei_ole = "faili ei ole";
+inline const std::string puudub_luba = "puudub luba";
+inline const std::string on_kaust = "see on kaust";
+inline const std::string kasutuses = "fail on teise programmi kasutuses";
+// Standard output is the marks file itself. The letter a with diaeresis is
+// the single byte 0xE4.
+inline std::string ei_hinnatud(const std::string& name)
+{
+    return "Faili " + name + " ei hinnatud: see on ka v\xE4ljund\n";
+}
 inline const std::string utf16 = "Fail on UTF-16 kodeeringus, mida hinda ei loe:\n"
                                  "salvesta see Notepadis (\"Salvesta nimega\") UTF-8 v\xF5i ANSI kodeeringus\n";
 inline const std::string tulemusi_ei_kirjutatud = "Tulemusi ei saanud kirjutada\n";
@@ -142,9 +160,18 @@ inline std::string juba_olemas(const std::string& name)
 {
     return "Tulemusi ei kirjutatud: fail " + name + " on juba olemas\n";
 }
-inline std::string ei_saanud_luua(const std::string& name)
+inline std::string ei_saanud_luua(const std::string& name, const std::string& pohjus)
 {
-    return "Tulemusi ei kirjutatud: faili " + name + " ei saanud luua\n";
+    return "Tulemusi ei kirjutatud: faili " + name + " ei saanud luua: " + pohjus + "\n";
 }
+
+// The system's own words, which the programs pass on: the GNU C library's
+// (strerror) and wine's (FormatMessage, in English).
+inline const std::string io_error = "Input/output error";
+inline const std::string illegal_seek = "Illegal seek";
+inline const std::string no_such_file = "No such file or directory";
+inline const std::string name_too_long = "File name too long";
+inline const std::string wine_file_not_found = "File not found";
+inline const std::string wine_not_ready = "Not ready"; // Linux's EIO
 
 #endif

@@ -28,6 +28,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #ifndef NOMINMAX
@@ -544,6 +545,26 @@ TEST_F(WindowsConsole, ScorerDroppedOnKeepsWindowUntilEnter)
     EXPECT_EQ(screen(), expected + "\n");
 }
 
+// The screen's rows of a text as the console's width of 160 breaks them:
+// each line of more characters wraps onto the next row.
+std::string wrapped(const std::string& text)
+{
+    std::string rows;
+    std::size_t column = 0;
+    for (const char c : text) {
+        // A UTF-8 letter's continuation bytes take no column of their own.
+        const bool letter = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        // A full row moves the cursor on to the next, a line feed after it too.
+        if (letter && column == 160) {
+            rows += '\n';
+            column = 0;
+        }
+        rows += c;
+        column = c == '\n' ? 0 : column + (letter ? 1 : 0);
+    }
+    return rows;
+}
+
 // Every other way the row scorer ends alone on its console keeps the window
 // until Enter too, so that its message can be read: started with no file
 // (a double-click), or dropped on by a file it cannot open, that is UTF-16
@@ -552,7 +573,7 @@ struct ScorerEnd {
     const char* name;
     std::string file;  // the name dropped, in the scratch directory; none for a double-click
     std::string bytes; // the file's, where it is one
-    std::string shown;
+    std::string shown; // "$F" for the path dropped, as the screen shows it
     DWORD status;
     const char* program = HINDA_PATH;
 };
@@ -571,7 +592,9 @@ TEST_P(ScorerAlone, KeepsWindowUntilEnter)
         launch.argument = file.wstring();
     }
     start(launch);
-    const std::string expected = on_screen(end.shown) + question;
+    std::string shown = on_screen(end.shown);
+    replace_all(shown, "$F", utf8(launch.argument));
+    const std::string expected = wrapped(shown + question);
     EXPECT_TRUE(shows(expected)) << screen();
     EXPECT_TRUE(waits()) << screen();
     type(L"\r");
@@ -582,12 +605,12 @@ TEST_P(ScorerAlone, KeepsWindowUntilEnter)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Ends, ScorerAlone, testing::Values(
     ScorerEnd{"NoFile", "", "", kasutus, 2},
-    ScorerEnd{"FileNotOpened", "puudub.txt", "", ei_avanenud, 1},
+    ScorerEnd{"FileNotOpened", "puudub.txt", "", ei_avanenud("$F", faili_ei_ole), 1},
     ScorerEnd{"Utf16File", "hinded.txt", "\xFF\xFE" "1", utf16, 1},
     ScorerEnd{"NoRows", "hinded.txt", "\r\n \r\n", ridu_ei_ole, 1},
     ScorerEnd{"AllScored", "hinded.txt", "1 2 3 4 5\r\n", rida(1) + "9\n" + hinnatud_ridu(1) + vigaseid_ei_ole, 0},
     ScorerEnd{"SheetNoFile", "", "", tabel_kasutus, 2, TABEL_PATH},
-    ScorerEnd{"SheetFileNotOpened", "puudub.txt", "", ei_avanenud, 1, TABEL_PATH}),
+    ScorerEnd{"SheetFileNotOpened", "puudub.txt", "", ei_avanenud("$F", faili_ei_ole), 1, TABEL_PATH}),
     [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
@@ -602,24 +625,6 @@ INSTANTIATE_TEST_SUITE_P(Ends, ScorerAlone, testing::Values(
 // shows such a folder); a read error after the file was created, which the
 // POSIX build shows (rows_test); and that the results' name is used only to
 // create the file, which the POSIX build shows with strace.
-
-// The screen's rows of a text as the console's width of 160 breaks them:
-// each line of more characters wraps onto the next row.
-std::string wrapped(const std::string& text)
-{
-    std::string rows;
-    std::size_t column = 0;
-    for (const char c : text) {
-        // A UTF-8 letter's continuation bytes take no column of their own.
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\n' && column++ == 160) {
-            rows += '\n';
-            column = 1;
-        }
-        rows += c;
-        column = c == '\n' ? 0 : column;
-    }
-    return rows;
-}
 
 // What lies at the results' name before the drop.
 enum class Taken { nothing, file, folder };
@@ -707,8 +712,9 @@ INSTANTIATE_TEST_SUITE_P(Drops, SheetDropped, testing::Values(
               juba_olemas("hinded-tulemused.xlsx"), 1, false},
     SheetDrop{"NameIsFolder", "Hinded", "hinded.txt", marks_bytes, "hinded-tulemused.xlsx", Taken::folder, "",
               juba_olemas("hinded-tulemused.xlsx"), 1, false},
+    // Wine says a name too long is not found.
     SheetDrop{"NameTooLong", "Hinded", long_stem + ".txt", marks_bytes, long_stem + "-tulemused.xlsx",
-              Taken::nothing, "", ei_saanud_luua(long_stem + "-tulemused.xlsx"), 1, false},
+              Taken::nothing, "", ei_saanud_luua(long_stem + "-tulemused.xlsx", wine_file_not_found), 1, false},
     SheetDrop{"BlankLinesOnly", "Hinded", "hinded.txt", "\r\n \r\n", "hinded-tulemused.xlsx", Taken::nothing, "",
               ridu_ei_ole, 1, false},
     // The marks file is checked first: the name's being taken is never reached.
@@ -868,6 +874,122 @@ TEST_F(SheetEndedMidway, CtrlCLeavesOnlyItsFolder)
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     EXPECT_EQ(ended(), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
     left_only(own);
+}
+
+// ---- A marks file that cannot be read, in the ways Windows has and POSIX
+// has not, each named with why: a file that another program holds open
+// without sharing it (this program, meanwhile); a file the
+// system denies access to; and standard output the marks file itself.
+// Wine refuses root nothing, ACLs included, so the denied file is one
+// Linux denies root: procfs' drop_caches, which can only be written, seen
+// as Windows sees a file without access. A read error that needs no
+// tracer: procfs' memory of the process itself, read at address 0. Each
+// leaves the folder as it was.
+enum class Held { unshared, denied, as_output, unreadable };
+
+struct HeldFile {
+    const char* name;
+    Held held;
+    std::string err; // "$F" for the marks file's path as shown
+};
+
+class HeldMarksFile : public WindowsProgram, public testing::WithParamInterface<std::tuple<HeldFile, const char*>> {};
+
+TEST_P(HeldMarksFile, NamedWithWhy)
+{
+    const auto& [file, program] = GetParam();
+    const fs::path folder = dir / "Hinded";
+    fs::create_directory(folder);
+    // Standard output is the file "out" of the scratch directory.
+    fs::path marks = file.held == Held::as_output ? dir / "out" : folder / "hinded.txt";
+    std::ofstream(marks, std::ios::binary) << file_of({first});
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (file.held == Held::unshared) {
+        holder = CreateFileW(marks.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+    } else if (file.held == Held::unreadable) {
+        // Its first read fails: address 0 is never mapped.
+        marks = L"Z:\\proc\\self\\mem";
+    } else if (file.held == Held::denied) {
+        marks = L"Z:\\proc\\sys\\vm\\drop_caches";
+        const HANDLE tried = CreateFileW(marks.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, 0, nullptr);
+        const DWORD error = GetLastError();
+        if (tried != INVALID_HANDLE_VALUE || error != ERROR_ACCESS_DENIED) {
+            if (tried != INVALID_HANDLE_VALUE) {
+                CloseHandle(tried);
+            }
+            std::ofstream(fs::path(testing::TempDir()) / (std::string("HeldMarksFile.") + file.name + ".notes"))
+                << "not tried: a file without access (procfs' drop_caches is not denied here)\n";
+            GTEST_SKIP() << "procfs' drop_caches is not denied here";
+        }
+    }
+    const std::map<fs::path, std::string> before = listing(folder);
+    start(
+        {.out = Stream::file, .err = Stream::file, .program = wide_windows_path(program), .argument = marks.wstring()});
+    std::string err = file.err;
+    replace_all(err, "$F", shown_name(marks));
+    expect_outcome(outcome(), {"", err, 1});
+    EXPECT_EQ(listing(folder), before);
+    EXPECT_FALSE(fs::exists(dir / "out-tulemused.xlsx"));
+    if (holder != INVALID_HANDLE_VALUE) {
+        CloseHandle(holder);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, HeldMarksFile, testing::Combine(testing::Values(
+    HeldFile{"Unshared", Held::unshared, ei_avanenud("$F", kasutuses)},
+    HeldFile{"Denied", Held::denied, ei_avanenud("$F", puudub_luba)},
+    HeldFile{"AsOutput", Held::as_output, ei_hinnatud("$F")},
+    // Opened, and refused at its first read, where Linux says EIO.
+    HeldFile{"ReadError", Held::unreadable, ei_loetud("$F", wine_not_ready)}),
+    testing::Values(HINDA_PATH, TABEL_PATH)),
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param).name) +
+               (std::get<1>(test.param) == std::string(HINDA_PATH) ? "_hinda" : "_tabel");
+    });
+// clang-format on
+
+// ---- A named pipe as the marks file: its rows, then the end where its
+// writer (this program) has gone, as the C runtime reads it, and no read
+// error.
+class MarksPipe : public WindowsProgram {};
+
+TEST_F(MarksPipe, EndsWhereItsWriterHasGone)
+{
+    const std::wstring name = L"\\\\.\\pipe\\hinded-" + std::to_wstring(GetCurrentProcessId());
+    // Overlapped, so that a program that never connects fails the test
+    // within the patience rather than hanging it.
+    const HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    OVERLAPPED connection{};
+    connection.hEvent = event;
+    const bool at_once = ConnectNamedPipe(pipe, &connection) != FALSE;
+    const DWORD error = GetLastError();
+    start({.out = Stream::file, .err = Stream::file, .program = wide_windows_path(HINDA_PATH), .argument = name});
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(patience).count();
+    const bool connected =
+        at_once || error == ERROR_PIPE_CONNECTED ||
+        (error == ERROR_IO_PENDING && WaitForSingleObject(event, static_cast<DWORD>(wait)) == WAIT_OBJECT_0);
+    EXPECT_TRUE(connected) << error;
+    if (connected) {
+        const std::string rows = file_of({first, second});
+        OVERLAPPED writing{};
+        writing.hEvent = event;
+        DWORD written = 0;
+        ResetEvent(event);
+        if (!WriteFile(pipe, rows.data(), static_cast<DWORD>(rows.size()), nullptr, &writing)) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        }
+        EXPECT_TRUE(GetOverlappedResult(pipe, &writing, &written, TRUE));
+        EXPECT_EQ(written, rows.size());
+    }
+    CloseHandle(pipe);
+    CloseHandle(event);
+    expect_outcome(outcome(), {rows_listed({first, second}) + hinnatud_ridu(2) + vigaseid_ei_ole, "", 0});
 }
 
 // ---- One stream redirected, on a console shared with this program, as
