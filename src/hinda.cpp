@@ -87,9 +87,10 @@ int write_workbook(LineReader& marks, const std::istream& file)
 {
     std::error_code error;
     const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    const bool no_temporary = static_cast<bool>(error);
     const std::filesystem::path here = std::filesystem::current_path(error);
     const std::optional<std::filesystem::path> folder =
-        error ? std::nullopt : make_run_folder(temporary, "hinda-tooraamat");
+        no_temporary || error ? std::nullopt : make_run_folder(temporary, "hinda-tooraamat");
     if (!folder) {
         std::cerr << kirjutamise_viga;
         return 1;
