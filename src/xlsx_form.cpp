@@ -26,6 +26,12 @@ XlsxForm::XlsxForm(std::string name, std::string tmpdir) : name_(std::move(name)
 XlsxForm::~XlsxForm()
 {
     if (book_ != nullptr) {
+        // The library frees a book unwritten but leaves its sheet's file of
+        // rows open, which on Windows is a file until it is closed: it would
+        // keep the run's folder from going.
+        if (sheet_ != nullptr && sheet_->optimize_tmpfile != nullptr) {
+            std::fclose(std::exchange(sheet_->optimize_tmpfile, nullptr));
+        }
         lxw_workbook_free(book_);
     }
 }
