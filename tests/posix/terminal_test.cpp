@@ -1,11 +1,14 @@
 // The program at a real terminal: every prompt must be on screen before the
-// user types, and Ctrl-D at a prompt must end the run.
+// user types, and Ctrl-D at a prompt must end the run. The row scorer's
+// workbook is refused there: its bytes are no use on a screen.
 
 #include "../support/terminal.h"
 #include "../support/texts.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,18 @@ TEST_F(ProgramTerminal, CtrlDAtPromptEndsRun)
 
     EXPECT_EQ(finish(), 1);
     EXPECT_EQ(screen(), crlf(prompt(1) + "17\n" + prompt(2) + "\n" + otsas));
+}
+
+// Standard output and standard error both the terminal: the screen shows
+// the message alone, so nothing of a workbook went to it.
+TEST_F(Terminal, WorkbookRefusedWithStatus2)
+{
+    const std::filesystem::path marks = std::filesystem::path(testing::TempDir()) / "Terminal.WorkbookRefused.txt";
+    std::ofstream(marks, std::ios::binary) << "18 18.5 17 19 17.5\r\n";
+    start({HINDA_PATH, "--xlsx", marks.string()});
+    EXPECT_EQ(finish(), 2);
+    EXPECT_EQ(screen(), crlf(tooraamat_terminali));
+    std::filesystem::remove(marks);
 }
 
 } // namespace
