@@ -6,7 +6,11 @@
 # Pi 1's processor (ARM1176), and the Windows one under wine. A program
 # whose emulator is missing is left out, and named. The row scorer of each
 # package scores a file of two rows, in the same way, and the zip's
-# hinda-tabel.exe writes their results for a sheet beside that file.
+# hinda-tabel.exe writes their results for a sheet beside that file. Each
+# row scorer's workbook of those rows (hinda --xlsx) has the same bytes as
+# the amd64 .deb's: its document time is fixed, and so is what it is made
+# of, whatever the system that runs it. Here alone both the Linux and the
+# Windows builds are at hand.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_part
@@ -70,7 +74,24 @@ runs() {
     fi
 }
 
+# book PACKAGE PROGRAM HOW COMMAND...: the workbook of the rows file that
+# the row scorer PROGRAM of PACKAGE writes, started by COMMAND, into
+# book-PACKAGE, with nothing on standard error and status 0.
+books=()
+book() {
+    local package=$1 program=$2 how=$3 status=0
+    shift 3
+    "$@" "$program" --xlsx "$scratch/rows" </dev/null >"$scratch/book-$package" 2>"$scratch/err" || status=$?
+    if [[ -s $scratch/err || $status != 0 ]]; then
+        fail "$(basename "$program") --xlsx from $package wrote '$(cat "$scratch/err")' with status $status"
+    else
+        books+=("$package")
+        echo "the workbook from $(basename "$program") of $package, $how"
+    fi
+}
+
 native=$(dpkg --print-architecture)
+reference=
 for path in "$first"/build/dist/*.deb "$first"/build/dist/*.tar.gz "$first"/build/dist/*.zip; do
     package=${path##*/}
     tree=$scratch/unpacked/$package
@@ -115,12 +136,26 @@ for path in "$first"/build/dist/*.deb "$first"/build/dist/*.tar.gz "$first"/buil
     case $package in
         *.zip)
             runs "$package" "${program%/*}/hinda.exe" rows-windows "$how" "${command[@]}"
+            book "$package" "${program%/*}/hinda.exe" "$how" "${command[@]}"
             runs "$package" "${program%/*}/hinda-tabel.exe" sheet-windows "$how" "${command[@]}"
             cmp -s "$scratch/sheet-expected" "$scratch/rows-tulemused.csv" ||
                 fail "hinda-tabel.exe from $package wrote the sheet '$(cat -A "$scratch/rows-tulemused.csv" 2>&1)'"
             ;;
-        *) runs "$package" "${program%/*}/hinda" rows-linux "$how" "${command[@]}" ;;
+        *)
+            runs "$package" "${program%/*}/hinda" rows-linux "$how" "${command[@]}"
+            book "$package" "${program%/*}/hinda" "$how" "${command[@]}"
+            [[ $package != *.deb || $architecture != "$native" ]] || reference=$package
+            ;;
     esac
 done
+if [[ -z $reference ]]; then
+    fail "no $native .deb, whose workbook the others' are held against"
+else
+    [[ -s $scratch/book-$reference ]] || fail "the workbook from $reference is empty"
+    for package in "${books[@]}"; do
+        cmp "$scratch/book-$reference" "$scratch/book-$package" ||
+            fail "the workbook from $package is not the one from $reference"
+    done
+fi
 ((${#own_server[@]} == 0)) || "${own_server[@]}"
 finish
