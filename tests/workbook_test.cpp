@@ -54,14 +54,15 @@ protected:
         return file;
     }
 
-    // `command` with `folder` as the temporary folder the run takes.
+    // `command`, which may be a list of commands, with `folder` as the
+    // temporary folder that the runs take.
     static std::string with_temporary(const fs::path& folder, const std::string& command)
     {
 #ifdef _WIN32
         const std::u8string name = folder.u8string();
         return "set \"TMP=" + windows_path(std::string(name.begin(), name.end())) + "\"&& " + command;
 #else
-        return "TMPDIR=" + in_quotes(folder) + " " + command;
+        return "TMPDIR=" + in_quotes(folder) + "; export TMPDIR; " + command;
 #endif
     }
 
