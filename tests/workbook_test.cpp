@@ -154,9 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, WorkbookRefused, testing::Values(
 // the library's own writes meet, whose failures it reports in English on
 // standard error (none of its words reach the user, and the run's folder
 // goes); a temporary folder that cannot be written, or is none.
-INSTANTIATE_TEST_SUITE_P(Posix, WorkbookRefused, testing::Values(
-    Refused{"OutputFull", "1 2 3 4 5\n", " >/dev/full", tulemusi_ei_kirjutatud}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Posix, WorkbookRefused,
+                         testing::Values(Refused{"OutputFull", "1 2 3 4 5\n", " >/dev/full", tulemusi_ei_kirjutatud}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Workbook, FileSizeLimitKeepsTheLibrarysWordsFromTheUser)
 {
@@ -222,9 +222,8 @@ TEST_F(Workbook, MillionRowsTakeLittleMemory)
         bytes += i % 10 == 9 ? "1 2 3\r\n" : "18 18.5 17 " + std::to_string(i % 21) + " 17.5\r\n";
     }
     const fs::path measured = dir / "time";
-    const Outcome outcome =
-        run(with_temporary(temporary, "/usr/bin/time -v -o " + in_quotes(measured) + " $S --xlsx " +
-                                          in_quotes(marks_file(bytes)) + " >/dev/null"));
+    const Outcome outcome = run(with_temporary(temporary, "/usr/bin/time -v -o " + in_quotes(measured) + " $S --xlsx " +
+                                                              in_quotes(marks_file(bytes)) + " >/dev/null"));
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_TRUE(temporary_left_empty());

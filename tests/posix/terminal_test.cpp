@@ -56,16 +56,43 @@ TEST_F(ProgramTerminal, CtrlDAtPromptEndsRun)
     EXPECT_EQ(screen(), crlf(prompt(1) + "17\n" + prompt(2) + "\n" + otsas));
 }
 
-// Standard output and standard error both the terminal: the screen shows
-// the message alone, so nothing of a workbook went to it.
-TEST_F(Terminal, WorkbookRefusedWithStatus2)
+// The row scorer at a terminal, its standard output and standard error
+// both on it: the list and the CSV are shown (the terminal shows a line
+// feed as CR LF); the workbook is refused with status 2, and the screen
+// shows the message alone, so nothing of a workbook went to it.
+struct ScorerShown {
+    const char* name;
+    std::vector<std::string> options;
+    std::string screen;
+    int status;
+};
+
+class ScorerAtTerminal : public Terminal, public testing::WithParamInterface<ScorerShown> {};
+
+TEST_P(ScorerAtTerminal, ShowsWhatATerminalCanShow)
 {
-    const std::filesystem::path marks = std::filesystem::path(testing::TempDir()) / "Terminal.WorkbookRefused.txt";
+    const ScorerShown& shown = GetParam();
+    const std::filesystem::path marks =
+        std::filesystem::path(testing::TempDir()) / (std::string("ScorerAtTerminal.") + shown.name + ".txt");
     std::ofstream(marks, std::ios::binary) << "18 18.5 17 19 17.5\r\n";
-    start({HINDA_PATH, "--xlsx", marks.string()});
-    EXPECT_EQ(finish(), 2);
-    EXPECT_EQ(screen(), crlf(tooraamat_terminali));
+    std::vector<std::string> command = {HINDA_PATH};
+    command.insert(command.end(), shown.options.begin(), shown.options.end());
+    command.push_back(marks.string());
+    start(command);
+    EXPECT_EQ(finish(), shown.status);
+    EXPECT_EQ(screen(), crlf(shown.screen));
     std::filesystem::remove(marks);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ScorerAtTerminal,
+    testing::Values(ScorerShown{"List", {}, rida(1) + "54\n" + hinnatud_ridu(1) + vigaseid_ei_ole, 0},
+                    ScorerShown{"Csv",
+                                {"--csv"},
+                                "\xEF\xBB\xBF"
+                                "1;\"54\";\r\n",
+                                0},
+                    ScorerShown{"WorkbookRefused", {"--xlsx"}, tooraamat_terminali, 2}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -263,9 +263,9 @@ std::string file_url(const fs::path& path)
 // ---- The sheet, as its flat ODS file says it.
 
 struct Cell {
-    std::string type;  // office:value-type: "float", "string", ...; empty for an empty cell
-    std::string value; // office:value, a number's
-    std::string text;  // what the cell shows: its paragraphs, joined by line feeds
+    std::string type;      // office:value-type: "float", "string", ...; empty for an empty cell
+    std::string value;     // office:value, a number's
+    std::string text;      // what the cell shows: its paragraphs, joined by line feeds
     std::string formula{}; // table:formula, a formula cell's
 
     bool empty() const { return type.empty() && text.empty(); }
@@ -548,8 +548,8 @@ protected:
             "LC_ALL=" + l,
             "LANG=" + l};
         const Ran calc = run_program({HINDED_SOFFICE, "-env:UserInstallation=" + profile, "--headless", "--norestore",
-                                      "--nolockcheck", "--infilter=" + filter, "--convert-to",
-                                      "fods", "--outdir", saved.string(), csv.string()},
+                                      "--nolockcheck", "--infilter=" + filter, "--convert-to", "fods", "--outdir",
+                                      saved.string(), csv.string()},
                                      environment, work, "soffice", patience_seconds);
         EXPECT_TRUE(calc.ended) << "LibreOffice had not ended after " << patience_seconds << " s";
         EXPECT_EQ(calc.status, 0) << calc.out << calc.err;
@@ -1018,8 +1018,8 @@ protected:
             expect_reader(fs::exists(unzip), "unzip is missing (Debian's unzip)");
         }
         if (GetParam() == Reader::openpyxl) {
-            const Ran found = run_program({HINDED_PYTHON, "-I", "-c", "import openpyxl"}, {"PATH=/usr/bin:/bin"},
-                                          work, "import", patience_seconds);
+            const Ran found = run_program({HINDED_PYTHON, "-I", "-c", "import openpyxl"}, {"PATH=/usr/bin:/bin"}, work,
+                                          "import", patience_seconds);
             expect_reader(found.ended && found.status == 0, "openpyxl is missing (Debian's python3-openpyxl)");
         }
     }
@@ -1066,8 +1066,8 @@ protected:
         const Ran converted = run_program({ssconvert, "--recalc", book.string(), saved.string()}, environment, work,
                                           "ssconvert", patience_seconds);
         EXPECT_TRUE(converted.ended && converted.status == 0) << converted.out << converted.err;
-        const Ran content = run_program({unzip, "-p", saved.string(), "content.xml"}, environment, work, "unzip",
-                                        patience_seconds);
+        const Ran content =
+            run_program({unzip, "-p", saved.string(), "content.xml"}, environment, work, "unzip", patience_seconds);
         EXPECT_TRUE(content.ended && content.status == 0) << content.err;
         return read_sheet(content.out);
     }

@@ -555,7 +555,9 @@ TEST_F(WindowsConsole, WorkbookRefusedOnTheConsole)
 {
     const fs::path rows = dir / "hinded.txt";
     std::ofstream(rows, std::ios::binary) << "18 18.5 17 19 17.5\r\n";
-    start({.err = Stream::file, .program = wide_windows_path(HINDA_PATH), .options = L"--xlsx",
+    start({.err = Stream::file,
+           .program = wide_windows_path(HINDA_PATH),
+           .options = L"--xlsx",
            .argument = rows.wstring()});
     EXPECT_EQ(ended(), 2U);
     EXPECT_EQ(slurp(dir / "err"), crlf(tooraamat_terminali));
