@@ -1026,7 +1026,7 @@ protected:
 
     // A reader that is missing: a failure in CI, which installs them all,
     // else the test is skipped and its note says why.
-    void expect_reader(bool there, const std::string& why)
+    static void expect_reader(bool there, const std::string& why)
     {
         if (there || IsSkipped()) {
             return;
