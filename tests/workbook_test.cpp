@@ -202,6 +202,40 @@ INSTANTIATE_TEST_SUITE_P(Native, WorkbookRefused,
                          [](const auto& test) { return std::string(test.param.name); });
 #endif
 
+#if !defined(_WIN32) && !defined(HINDED_EMULATOR)
+// The run's own folder, as strace sees it made: in the temporary folder,
+// named hinda-tooraamat and six letters of mkdtemp's, for the user alone;
+// it goes at the end (above), so only a trace of the run can see it. Where
+// strace is missing or cannot trace, the test is left out with a note (in
+// CI, which installs strace, a missing one fails).
+TEST_F(Workbook, RunsOwnFolderInTheTemporaryFolder)
+{
+    const char* const ci = std::getenv("CI");
+    const bool installed = std::system("command -v strace >/dev/null 2>&1") == 0;
+    ASSERT_FALSE(!installed && ci != nullptr && std::string(ci) == "true") << "strace is missing";
+    if (!installed || std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+        std::ofstream(fs::path(testing::TempDir()) / "Workbook.RunsOwnFolderInTheTemporaryFolder.notes")
+            << "not tried: the workbook's folder as it is made (strace is missing, or cannot trace here)\n";
+        GTEST_SKIP() << "strace is missing, or cannot trace here";
+    }
+    const fs::path log = dir / "calls";
+    // (LeakSanitizer, in a build with the sanitizers, cannot run under a tracer.)
+    const Outcome outcome =
+        run(with_temporary(temporary, "ASAN_OPTIONS=detect_leaks=0 strace -qq -o " + in_quotes(log) +
+                                          " -e trace=mkdir,mkdirat $S --xlsx " + in_quotes(marks_file("1 2 3 4 5\n"))));
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.out.starts_with(zip_start));
+    EXPECT_TRUE(temporary_left_empty());
+    const std::u8string folder = temporary.u8string();
+    const std::string quoted =
+        std::regex_replace(std::string(folder.begin(), folder.end()), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    EXPECT_TRUE(std::regex_match(
+        slurp(log), std::regex("mkdir\\(\"" + quoted + "/hinda-tooraamat\\.[A-Za-z0-9]{6}\", 0700\\) = 0\n")))
+        << slurp(log);
+}
+#endif
+
 #if !defined(_WIN32) && !defined(HINDED_EMULATOR) && !defined(HINDED_SANITIZED)
 // The rows go to the library's temporary file as they come, so that a
 // million of them take little memory: the peak that GNU time reports, of
