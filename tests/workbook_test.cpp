@@ -42,6 +42,8 @@ protected:
         Scratch::SetUp();
         temporary = dir / "tmp";
         fs::create_directories(temporary);
+        here = dir / "here";
+        fs::create_directories(here);
     }
 
     // A file holding `bytes`, in a folder of a judge's.
@@ -67,26 +69,37 @@ protected:
     }
 
     // hinda --xlsx on a file holding `bytes`, with the test's own temporary
-    // folder; what it writes sent on by `to`.
+    // folder, started in a folder of its own; what it writes sent on by `to`.
     Outcome book_of(const std::string& bytes, const std::string& to = "") const
     {
-        return run(with_temporary(temporary, "$S --xlsx " + in_quotes(marks_file(bytes)) + to));
+        const std::string book = "$S --xlsx " + in_quotes(marks_file(bytes)) + to;
+#ifdef _WIN32
+        const std::u8string folder = here.u8string();
+        return run("cd /d \"" + windows_path(std::string(folder.begin(), folder.end())) + "\" && " +
+                   with_temporary(temporary, book));
+#else
+        return run("cd " + in_quotes(here) + " && " + with_temporary(temporary, book));
+#endif
     }
 
-    // Whether the temporary folder is as it was before the run: empty.
+    // Whether the temporary folder and the folder the run started in are as
+    // they were before it: empty.
     testing::AssertionResult temporary_left_empty() const
     {
         std::string left;
-        for (const fs::directory_entry& entry : fs::directory_iterator(temporary)) {
-            left += " " + entry.path().filename().string();
+        for (const fs::path& folder : {temporary, here}) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                left += " " + (entry.path().parent_path().filename() / entry.path().filename()).string();
+            }
         }
         if (left.empty()) {
             return testing::AssertionSuccess();
         }
-        return testing::AssertionFailure() << "the temporary folder holds" << left;
+        return testing::AssertionFailure() << "left:" << left;
     }
 
     fs::path temporary; // the runs' own temporary folder, in the scratch directory
+    fs::path here;      // where they start
 };
 
 // Scored rows, half points among them, faulty ones and blank lines: the
@@ -173,8 +186,6 @@ class UnwritableTemporary : public Workbook, public testing::WithParamInterface<
 TEST_P(UnwritableTemporary, IsAWriteError)
 {
     const fs::path file = marks_file("1 2 3 4 5\n");
-    const fs::path here = dir / "here";
-    fs::create_directories(here);
     expect_outcome(run("cd " + in_quotes(here) + " && " + with_temporary(GetParam(), "$S --xlsx " + in_quotes(file))),
                    {"", tulemusi_ei_kirjutatud, 1});
     EXPECT_TRUE(fs::is_empty(here));
