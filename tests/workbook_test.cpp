@@ -171,13 +171,34 @@ INSTANTIATE_TEST_SUITE_P(Posix, WorkbookRefused,
                          testing::Values(Refused{"OutputFull", "1 2 3 4 5\n", " >/dev/full", tulemusi_ei_kirjutatud}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(Workbook, FileSizeLimitKeepsTheLibrarysWordsFromTheUser)
+// A file-size limit that the library's writes meet: on a small book, those
+// of its closing, which it reports in English; on 20,000 rows, those of its
+// temporary file of rows (88 bytes a row), which it does not check, past
+// 1,000,000 bytes, while their book, deflated, would be a fifth of that.
+struct SizeLimit {
+    const char* name;
+    int rows;
+    std::size_t limit;
+};
+
+class FileSizeLimit : public Workbook, public testing::WithParamInterface<SizeLimit> {};
+
+TEST_P(FileSizeLimit, NothingWrittenAndNoWordOfTheLibrarys)
 {
-    const std::string command = "$S --xlsx " + in_quotes(marks_file("1 2 3 4 5\n7.25\n\n"));
-    expect_outcome(run(with_temporary(temporary, with_file_size_limit(1024, command))),
+    std::string bytes;
+    for (int i = 0; i < GetParam().rows; ++i) {
+        bytes += i % 3 == 2 ? "7.25\n" : "18 18.5 17 19 17.5\n";
+    }
+    const std::string command = "$S --xlsx " + in_quotes(marks_file(bytes));
+    expect_outcome(run(with_temporary(temporary, with_file_size_limit(GetParam().limit, command))),
                    {"", tulemusi_ei_kirjutatud, 1});
     EXPECT_TRUE(temporary_left_empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Workbook, FileSizeLimit,
+                         testing::Values(SizeLimit{"BooksClosing", 3, 1024},
+                                         SizeLimit{"TemporaryFileOfRows", 20000, 1000000}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class UnwritableTemporary : public Workbook, public testing::WithParamInterface<const char*> {};
 
