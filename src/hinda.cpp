@@ -115,7 +115,10 @@ int write_workbook(LineReader& marks, const std::istream& file)
     if (viga == nullptr) {
         binary_output();
         std::ifstream written("tulemused.xlsx", std::ios::binary);
-        if (!(std::cout << written.rdbuf()) || !written || !(std::cout << std::flush)) {
+        // A copy that a failed write cut short still counts as inserted:
+        // what is left of the book unread tells it.
+        if (!(std::cout << written.rdbuf()) || !written || written.peek() != std::ifstream::traits_type::eof() ||
+            !(std::cout << std::flush)) {
             viga = kirjutamise_viga;
         }
     }
