@@ -200,6 +200,23 @@ INSTANTIATE_TEST_SUITE_P(Workbook, FileSizeLimit,
                                          SizeLimit{"TemporaryFileOfRows", 20000, 1000000}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Standard output that a file-size limit cuts short in the book's last
+// bytes, while the book itself, in the run's folder, is within it: the
+// output is a file that holds 100,000 bytes already, appended to.
+TEST_F(Workbook, OutputCutShortIsAWriteError)
+{
+    const fs::path marks = marks_file("1 2 3 4 5\n");
+    const std::size_t book = book_of("1 2 3 4 5\n").out.size();
+    ASSERT_GT(book, 1000U);
+    const fs::path output = dir / "output";
+    std::ofstream(output, std::ios::binary) << std::string(100000, 'x');
+    const std::string command = "$S --xlsx " + in_quotes(marks) + " >>" + in_quotes(output);
+    expect_outcome(run(with_temporary(temporary, with_file_size_limit(100000 + book - 100, command))),
+                   {"", tulemusi_ei_kirjutatud, 1});
+    EXPECT_EQ(fs::file_size(output), 100000 + book - 100);
+    EXPECT_TRUE(temporary_left_empty());
+}
+
 class UnwritableTemporary : public Workbook, public testing::WithParamInterface<const char*> {};
 
 // (run in a folder of its own, where it makes no folder in the place of the
