@@ -83,7 +83,7 @@ TEST_P(ScorerAtTerminal, ShowsWhatATerminalCanShow)
     start(command);
     EXPECT_EQ(finish(), shown.status);
     EXPECT_EQ(screen(), crlf(shown.screen));
-    std::filesystem::remove(marks);
+    std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
