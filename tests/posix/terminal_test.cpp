@@ -72,10 +72,12 @@ class ScorerAtTerminal : public Terminal, public testing::WithParamInterface<Sco
 TEST_P(ScorerAtTerminal, ShowsWhatATerminalCanShow)
 {
     const ScorerShown& shown = GetParam();
-    // (the scratch directory, which no other test may have made yet)
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "ScorerAtTerminal";
+    // A folder of the test's own in the scratch directory, which no other
+    // test may have made yet.
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / (std::string("ScorerAtTerminal.") + shown.name);
     std::filesystem::create_directories(folder);
-    const std::filesystem::path marks = folder / (std::string(shown.name) + ".txt");
+    const std::filesystem::path marks = folder / "hinded.txt";
     std::ofstream(marks, std::ios::binary) << "18 18.5 17 19 17.5\r\n";
     std::vector<std::string> command = {HINDA_PATH};
     command.insert(command.end(), shown.options.begin(), shown.options.end());
