@@ -86,9 +86,10 @@ int write_workbook(LineReader& marks, const MarksFile& file)
 {
     std::error_code error;
     const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    const bool no_temporary = static_cast<bool>(error);
     const std::filesystem::path here = std::filesystem::current_path(error);
     const std::optional<std::filesystem::path> folder =
-        error ? std::nullopt : make_run_folder(temporary, "hinda-tooraamat");
+        no_temporary || error ? std::nullopt : make_run_folder(temporary, "hinda-tooraamat");
     if (!folder) {
         std::cerr << kirjutamise_viga;
         return 1;
@@ -113,7 +114,10 @@ int write_workbook(LineReader& marks, const MarksFile& file)
     if (viga == nullptr) {
         binary_output();
         std::ifstream written("tulemused.xlsx", std::ios::binary);
-        if (!(std::cout << written.rdbuf()) || !written || !(std::cout << std::flush)) {
+        // A copy that a failed write cut short still counts as inserted:
+        // what is left of the book unread tells it.
+        if (!(std::cout << written.rdbuf()) || !written || written.peek() != std::ifstream::traits_type::eof() ||
+            !(std::cout << std::flush)) {
             viga = kirjutamise_viga;
         }
     }

@@ -102,9 +102,11 @@ public:
         return named;
     }
 
-    // The run's folder goes, with whatever it holds.
+    // The run's folder goes, with whatever it holds, once the library has
+    // closed its files there.
     void drop()
     {
+        book_.drop();
         if (folder_) {
             std::error_code error;
             std::filesystem::current_path(here_, error);

@@ -25,8 +25,21 @@ XlsxForm::XlsxForm(std::string name, std::string tmpdir) : name_(std::move(name)
 
 XlsxForm::~XlsxForm()
 {
+    drop();
+}
+
+void XlsxForm::drop()
+{
     if (book_ != nullptr) {
-        lxw_workbook_free(book_);
+        // The library frees a book unwritten but leaves its sheet's file of
+        // rows open, which on Windows is a file until it is closed: it would
+        // keep the run's folder from going.
+        if (sheet_ != nullptr && sheet_->optimize_tmpfile != nullptr) {
+            std::fclose(std::exchange(sheet_->optimize_tmpfile, nullptr));
+        }
+        lxw_workbook_free(std::exchange(book_, nullptr));
+        sheet_ = nullptr;
+        failed_ = true;
     }
 }
 

@@ -41,6 +41,10 @@ public:
     // A book not ended is dropped unwritten.
     ~XlsxForm() override;
 
+    // Drops a book not ended, unwritten, with every file of the library's
+    // closed; a book ended is left as it is.
+    void drop();
+
     void start() override;
     void row(const Rida& rida) override;
     // Writes the total and the counts, and the book by its name.

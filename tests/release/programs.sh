@@ -5,9 +5,12 @@
 # the arm64 one under qemu-aarch64, the 32-bit ARM one under qemu-arm on the
 # Pi 1's processor (ARM1176), and the Windows one under wine. A program
 # whose emulator is missing is left out, and named. The row scorer of each
-# package scores a file of two rows, in the same way; the zip's hinda.exe
-# writes their workbook with the same bytes as the amd64 package's hinda,
-# and its hinda-tabel.exe writes that workbook beside that file.
+# package scores a file of two rows, in the same way. Each row scorer's
+# workbook of those rows (hinda --xlsx) has the same bytes as the amd64
+# .deb's: its document time is fixed, and so is what it is made of,
+# whatever the system that runs it. Here alone both the Linux and the
+# Windows builds are at hand. The zip's hinda-tabel.exe writes that
+# workbook beside that file.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_part
@@ -70,7 +73,24 @@ runs() {
     fi
 }
 
+# book PACKAGE PROGRAM HOW COMMAND...: the workbook of the rows file that
+# the row scorer PROGRAM of PACKAGE writes, started by COMMAND, into
+# book-PACKAGE, with nothing on standard error and status 0.
+books=()
+book() {
+    local package=$1 program=$2 how=$3 status=0
+    shift 3
+    "$@" "$program" --xlsx "$scratch/rows" </dev/null >"$scratch/book-$package" 2>"$scratch/err" || status=$?
+    if [[ -s $scratch/err || $status != 0 ]]; then
+        fail "$(basename "$program") --xlsx from $package wrote '$(cat "$scratch/err")' with status $status"
+    else
+        books+=("$package")
+        echo "the workbook from $(basename "$program") of $package, $how"
+    fi
+}
+
 native=$(dpkg --print-architecture)
+reference=
 for path in "$first"/build/dist/*.deb "$first"/build/dist/*.tar.gz "$first"/build/dist/*.zip; do
     package=${path##*/}
     tree=$scratch/unpacked/$package
@@ -115,19 +135,26 @@ for path in "$first"/build/dist/*.deb "$first"/build/dist/*.tar.gz "$first"/buil
     case $package in
         *.zip)
             runs "$package" "${program%/*}/hinda.exe" rows-windows "$how" "${command[@]}"
+            book "$package" "${program%/*}/hinda.exe" "$how" "${command[@]}"
             runs "$package" "${program%/*}/hinda-tabel.exe" sheet-windows "$how" "${command[@]}"
-            # The .deb packages come first: the amd64 one's hinda is unpacked.
-            native_hinda=("$scratch"/unpacked/hinded_*_"$native".deb/usr/bin/hinda)
-            "${native_hinda[0]}" --xlsx "$scratch/rows" >"$scratch/book-linux" || true
-            "${command[@]}" "${program%/*}/hinda.exe" --xlsx "$scratch/rows" >"$scratch/book-windows" || true
-            [[ -s $scratch/book-linux ]] || fail "hinda of the $native package wrote no workbook"
-            cmp -s "$scratch/book-linux" "$scratch/book-windows" ||
-                fail "hinda.exe --xlsx from $package wrote other bytes than hinda of the $native package"
-            cmp -s "$scratch/book-linux" "$scratch/rows-tulemused.xlsx" ||
-                fail "hinda-tabel.exe from $package wrote another workbook than hinda --xlsx"
+            cmp -s "$scratch/book-$package" "$scratch/rows-tulemused.xlsx" ||
+                fail "hinda-tabel.exe from $package wrote another workbook than its hinda.exe --xlsx"
             ;;
-        *) runs "$package" "${program%/*}/hinda" rows-linux "$how" "${command[@]}" ;;
+        *)
+            runs "$package" "${program%/*}/hinda" rows-linux "$how" "${command[@]}"
+            book "$package" "${program%/*}/hinda" "$how" "${command[@]}"
+            [[ $package != *.deb || $architecture != "$native" ]] || reference=$package
+            ;;
     esac
 done
+if [[ -z $reference ]]; then
+    fail "no $native .deb, whose workbook the others' are held against"
+else
+    [[ -s $scratch/book-$reference ]] || fail "the workbook from $reference is empty"
+    for package in "${books[@]}"; do
+        cmp "$scratch/book-$reference" "$scratch/book-$package" ||
+            fail "the workbook from $package is not the one from $reference"
+    done
+fi
 ((${#own_server[@]} == 0)) || "${own_server[@]}"
 finish

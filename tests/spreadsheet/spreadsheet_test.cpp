@@ -13,7 +13,8 @@
 // it says, which LibreOffice computes: the list's total, and the circular
 // reference, the double count and the text of "Format quoted field as text"
 // that it warns of. The same file read by Python's csv module has three
-// fields on every row's line.
+// fields on every row's line. hinda --xlsx's workbook is read by
+// LibreOffice, Gnumeric and openpyxl (see "hinda --xlsx's workbook" below).
 //
 // LibreOffice runs headless with a profile, a home, a temporary folder and a
 // locale of the test's own, all in the test's scratch folder, in a folder
@@ -262,9 +263,10 @@ std::string file_url(const fs::path& path)
 // ---- The sheet, as its flat ODS file says it.
 
 struct Cell {
-    std::string type;  // office:value-type: "float", "string", ...; empty for an empty cell
-    std::string value; // office:value, a number's
-    std::string text;  // what the cell shows: its paragraphs, joined by line feeds
+    std::string type;      // office:value-type: "float", "string", ...; empty for an empty cell
+    std::string value;     // office:value, a number's
+    std::string text;      // what the cell shows: its paragraphs, joined by line feeds
+    std::string formula{}; // table:formula, a formula cell's
 
     bool empty() const { return type.empty() && text.empty(); }
 };
@@ -425,7 +427,8 @@ Sheet read_sheet(const std::string& xml)
                 if (!is_element(cell_tag, "table:table-cell") && !is_element(cell_tag, "table:covered-table-cell")) {
                     continue;
                 }
-                Cell cell{attribute(cell_tag, "office:value-type"), attribute(cell_tag, "office:value"), ""};
+                Cell cell{attribute(cell_tag, "office:value-type"), attribute(cell_tag, "office:value"), "",
+                          attribute(cell_tag, "table:formula")};
                 if (!cell_tag.ends_with("/>")) {
                     const std::size_t cell_end = content.find("</table:", in);
                     cell.text = shown(content.substr(in, cell_end - in));
@@ -526,6 +529,14 @@ protected:
     // NAME.UTF-8, imported with `options`, as it saves it in flat ODS.
     Sheet open_in_calc(const fs::path& csv, const std::string& locale, const std::string& options)
     {
+        return convert_in_calc(csv, locale, csv_filter + ":" + options);
+    }
+
+    // The sheet that LibreOffice Calc makes of `file` in the locale
+    // NAME.UTF-8, read by the import filter `filter`, as it saves it in flat
+    // ODS.
+    Sheet convert_in_calc(const fs::path& csv, const std::string& locale, const std::string& filter)
+    {
         const fs::path saved = work / "saved";
         fs::remove_all(saved);
         const std::string l = locale + ".UTF-8";
@@ -537,8 +548,8 @@ protected:
             "LC_ALL=" + l,
             "LANG=" + l};
         const Ran calc = run_program({HINDED_SOFFICE, "-env:UserInstallation=" + profile, "--headless", "--norestore",
-                                      "--nolockcheck", "--infilter=" + csv_filter + ":" + options, "--convert-to",
-                                      "fods", "--outdir", saved.string(), csv.string()},
+                                      "--nolockcheck", "--infilter=" + filter, "--convert-to", "fods", "--outdir",
+                                      saved.string(), csv.string()},
                                      environment, work, "soffice", patience_seconds);
         EXPECT_TRUE(calc.ended) << "LibreOffice had not ended after " << patience_seconds << " s";
         EXPECT_EQ(calc.status, 0) << calc.out << calc.err;
@@ -890,5 +901,286 @@ TEST_P(SpreadsheetSum, AsTheReadmeSays)
 
 INSTANTIATE_TEST_SUITE_P(Sums, SpreadsheetSum, testing::ValuesIn(sum_cases),
                          [](const testing::TestParamInfo<SumCase>& param) { return std::string(param.param.name); });
+
+// ---- hinda --xlsx's workbook, read by three readers that no one here
+// wrote: LibreOffice Calc in et_EE.UTF-8 and in en_US.UTF-8, saved as flat
+// ODS; Gnumeric's ssconvert, which computes the sum again (--recalc) and
+// saves it as ODS; and Python's openpyxl, which reads the formula and the
+// value stored with it. Every cell's type and value is held against the
+// row scorer's list of the same file: the header, line N on row N + 1 (its
+// number, a result as a number, a faulty row's words as text), blank lines
+// as empty rows, and after one empty row the total, whose value is the
+// list's, and the counts; nothing past them, blank lines at the end of the
+// file included. On the judges' file, and on one of three rows whose first
+// result is a half point, from which a reader that guesses the decimal
+// mark (Gnumeric did so with the CSV) would guess wrong: a workbook's
+// numbers need no guess. The numbers show as the locale writes them, 52,5
+// in Estonian; the sheet's name, its columns' widths and the fixed
+// document time are read by openpyxl.
+
+enum class Reader { calc_et, calc_en, gnumeric, openpyxl };
+
+std::string reader_name(Reader reader)
+{
+    switch (reader) {
+    case Reader::calc_et:
+        return "CalcInEstonian";
+    case Reader::calc_en:
+        return "CalcInEnglish";
+    case Reader::gnumeric:
+        return "Gnumeric";
+    case Reader::openpyxl:
+        break;
+    }
+    return "Openpyxl";
+}
+
+void PrintTo(Reader reader, std::ostream* out)
+{
+    *out << reader_name(reader);
+}
+
+// A number as a line of the expected cells writes it.
+std::string number_text(double value)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.precision(15);
+    text << value;
+    return text.str();
+}
+
+// One line for each cell that is not empty: "ROW COLUMN TYPE VALUE", tab
+// separated, TYPE float or string, VALUE a number's or a text's.
+std::string cell_line(long long row, char column, const std::string& type, const std::string& value)
+{
+    return std::to_string(row) + "\t" + column + "\t" + type + "\t" + value + "\n";
+}
+
+std::string float_line(long long row, char column, double value)
+{
+    return cell_line(row, column, "float", number_text(value));
+}
+
+// The cells the book of a file with this list holds, and the row of its
+// total.
+std::string expected_cells(const std::map<long long, std::string>& listed, long long& total_row)
+{
+    std::string cells = cell_line(1, 'A', "string", "Rida") + cell_line(1, 'B', "string", "Tulemus") +
+                        cell_line(1, 'C', "string", "Vead");
+    long long scored_rows = 0;
+    for (const auto& [n, words] : listed) {
+        cells += float_line(n + 1, 'A', static_cast<double>(n));
+        if (is_result(words)) {
+            cells += float_line(n + 1, 'B', number(words));
+            ++scored_rows;
+        } else {
+            cells += cell_line(n + 1, 'C', "string", on_screen(words));
+        }
+    }
+    total_row = listed.rbegin()->first + 3;
+    cells += cell_line(total_row, 'A', "string", "Kokku") + float_line(total_row, 'B', total(listed)) +
+             cell_line(total_row + 1, 'A', "string", "Hinnatud ridu") +
+             float_line(total_row + 1, 'B', static_cast<double>(scored_rows)) +
+             cell_line(total_row + 2, 'A', "string", "Vigaseid ridu") +
+             float_line(total_row + 2, 'B', static_cast<double>(static_cast<long long>(listed.size()) - scored_rows));
+    return cells;
+}
+
+// A sheet's cells as expected_cells writes them.
+std::string cells_of(const Sheet& sheet)
+{
+    std::string cells;
+    for (const auto& [n, row] : sheet) {
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            const Cell& cell = row[column];
+            if (cell.empty()) {
+                continue;
+            }
+            const char letter = static_cast<char>('A' + column);
+            cells += cell.type == "float" ? float_line(n, letter, number(cell.value))
+                                          : cell_line(n, letter, cell.type, cell.text);
+        }
+    }
+    return cells;
+}
+
+// The three-row file whose first result is a half point.
+const std::vector<std::string> half_point_first = {"17.5 17.5 17.5 17.5 17.5", "1 2 3 4 5", "20 20 20 20 20"};
+
+class WorkbookRead : public Spreadsheet, public testing::WithParamInterface<Reader> {
+protected:
+    void SetUp() override
+    {
+        Spreadsheet::SetUp();
+        if (GetParam() == Reader::gnumeric) {
+            expect_reader(fs::exists(ssconvert), "ssconvert is missing (Debian's gnumeric)");
+            expect_reader(fs::exists(unzip), "unzip is missing (Debian's unzip)");
+        }
+        if (GetParam() == Reader::openpyxl) {
+            const Ran found = run_program({HINDED_PYTHON, "-I", "-c", "import openpyxl"}, {"PATH=/usr/bin:/bin"}, work,
+                                          "import", patience_seconds);
+            expect_reader(found.ended && found.status == 0, "openpyxl is missing (Debian's python3-openpyxl)");
+        }
+    }
+
+    // A reader that is missing: a failure in CI, which installs them all,
+    // else the test is skipped and its note says why.
+    static void expect_reader(bool there, const std::string& why)
+    {
+        if (there || IsSkipped()) {
+            return;
+        }
+        const char* const ci = std::getenv("CI");
+        ASSERT_FALSE(ci != nullptr && std::string(ci) == "true") << why;
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        std::ofstream(fs::path(testing::TempDir()) / (name + ".notes"))
+            << "not tried: the workbook read by " << test->value_param() << " (" << why << ")\n";
+        GTEST_SKIP() << why;
+    }
+
+    // hinda --xlsx's workbook of a marks file of these lines, the list of
+    // the same file by line.
+    fs::path book_of(const std::vector<std::string>& lines, std::map<long long, std::string>& listed) const
+    {
+        const fs::path marks = marks_file(lines);
+        const Outcome list = run("$S " + in_quotes(marks));
+        listed = list_by_line(list.out);
+        const Outcome book = run("$S --xlsx " + in_quotes(marks));
+        EXPECT_EQ(book.status, list.status) << book.err;
+        EXPECT_EQ(book.err, "");
+        fs::path file = work / "tulemused.xlsx";
+        std::ofstream(file, std::ios::binary) << book.out;
+        return file;
+    }
+
+    // The book as Gnumeric computes and saves it, read back from its ODS.
+    Sheet in_gnumeric(const fs::path& book) const
+    {
+        const fs::path saved = work / "gnumeric.ods";
+        fs::remove(saved);
+        const std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "HOME=" + (work / "home").string(),
+                                                      "TMPDIR=" + (work / "tmp").string(), "LC_ALL=C.UTF-8"};
+        const Ran converted = run_program({ssconvert, "--recalc", book.string(), saved.string()}, environment, work,
+                                          "ssconvert", patience_seconds);
+        EXPECT_TRUE(converted.ended && converted.status == 0) << converted.out << converted.err;
+        const Ran content =
+            run_program({unzip, "-p", saved.string(), "content.xml"}, environment, work, "unzip", patience_seconds);
+        EXPECT_TRUE(content.ended && content.status == 0) << content.err;
+        return read_sheet(content.out);
+    }
+
+    // The book as openpyxl reads it: its sheets' names, the columns'
+    // widths, the document time, and each cell that is not empty as
+    // expected_cells writes it, a formula's as the value stored with it,
+    // and each formula on a line of its own.
+    std::string in_openpyxl(const fs::path& book) const
+    {
+        const std::string script =
+            "import sys, openpyxl\n"
+            "book = openpyxl.load_workbook(sys.argv[1])\n"
+            "stored = openpyxl.load_workbook(sys.argv[1], data_only=True).active\n"
+            "sheet = book.active\n"
+            "print('sheets', *book.sheetnames, sep='\\t')\n"
+            "print('widths', *(int(sheet.column_dimensions[c].width) for c in 'ABC'), sep='\\t')\n"
+            "print('created', book.properties.created.isoformat(), sep='\\t')\n"
+            "for row in sheet.iter_rows():\n"
+            "    for cell in row:\n"
+            "        if cell.value is None:\n"
+            "            continue\n"
+            "        value = stored[cell.coordinate].value\n"
+            "        kind = 'string' if isinstance(value, str) else 'float'\n"
+            "        print(cell.row, cell.column_letter, kind, value, sep='\\t')\n"
+            "        if cell.data_type == 'f':\n"
+            "            print('formula', cell.coordinate, cell.value, sep='\\t')\n";
+        const Ran read = run_program({HINDED_PYTHON, "-I", "-X", "utf8", "-c", script, book.string()},
+                                     {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"}, work, "openpyxl", patience_seconds);
+        EXPECT_TRUE(read.ended && read.status == 0) << read.out << read.err;
+        EXPECT_EQ(read.err, "");
+        return read.out;
+    }
+
+    const std::string ssconvert = "/usr/bin/ssconvert";
+    const std::string unzip = "/usr/bin/unzip";
+};
+
+// The openpyxl script's lines of a float cell are Python's: 52.5, 54 (an
+// int) or 54.0 (a float), which number_text writes as 52.5 and 54.
+std::string cells_of_openpyxl(const std::string& out, std::string& rest)
+{
+    std::string cells;
+    std::istringstream lines(out);
+    std::string line;
+    const std::regex number_cell("([0-9]+\t[A-Z]+\tfloat\t)(.*)");
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (std::regex_match(line, match, number_cell)) {
+            cells += match[1].str() + number_text(number(match[2])) + "\n";
+        } else if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) != 0) {
+            cells += line + "\n";
+        } else {
+            rest += line + "\n";
+        }
+    }
+    return cells;
+}
+
+TEST_P(WorkbookRead, EveryCellAsTheListHasIt)
+{
+    const Reader reader = GetParam();
+    if (reader == Reader::calc_et) {
+        make_locale("et_EE");
+    }
+    if (reader == Reader::calc_en) {
+        make_locale("en_US");
+    }
+    ASSERT_FALSE(HasFailure());
+    for (const std::vector<std::string>* lines : {&judges_file, &half_point_first}) {
+        std::map<long long, std::string> listed;
+        const fs::path book = book_of(*lines, listed);
+        ASSERT_FALSE(listed.empty());
+        long long total_row = 0;
+        const std::string expected = expected_cells(listed, total_row);
+        const std::string sum = "SUM(B2:B" + std::to_string(listed.rbegin()->first + 1) + ")";
+        // (the first result is a half point in both files' second row or in
+        // their fifth)
+        const long long half_row = lines == &judges_file ? 5 : 2;
+        ASSERT_EQ(listed.at(half_row - 1), "52.5");
+        const std::string shown_half = reader == Reader::calc_et ? "52,5" : "52.5";
+        switch (reader) {
+        case Reader::calc_et:
+        case Reader::calc_en: {
+            const Sheet sheet =
+                convert_in_calc(book, reader == Reader::calc_et ? "et_EE" : "en_US", "Calc MS Excel 2007 XML");
+            EXPECT_EQ(cells_of(sheet), expected);
+            ASSERT_TRUE(sheet.contains(half_row) && sheet.at(half_row).size() >= 2);
+            EXPECT_EQ(sheet.at(half_row)[1].text, shown_half) << describe(sheet.at(half_row)[1]);
+            ASSERT_TRUE(sheet.contains(total_row) && sheet.at(total_row).size() >= 2);
+            EXPECT_EQ(sheet.at(total_row)[1].formula, "of:=SUM([.B2:.B" + std::to_string(total_row - 2) + "])");
+            break;
+        }
+        case Reader::gnumeric: {
+            const Sheet sheet = in_gnumeric(book);
+            EXPECT_EQ(cells_of(sheet), expected);
+            ASSERT_TRUE(sheet.contains(total_row) && sheet.at(total_row).size() >= 2);
+            EXPECT_EQ(sheet.at(total_row)[1].formula, "of:=SUM([.B2:.B" + std::to_string(total_row - 2) + "])");
+            break;
+        }
+        case Reader::openpyxl: {
+            std::string rest;
+            EXPECT_EQ(cells_of_openpyxl(in_openpyxl(book), rest), expected);
+            EXPECT_EQ(rest, "sheets\tTulemused\nwidths\t15\t12\t80\ncreated\t2000-01-01T00:00:00\nformula\tB" +
+                                std::to_string(total_row) + "\t=" + sum + "\n");
+            break;
+        }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, WorkbookRead,
+                         testing::Values(Reader::calc_et, Reader::calc_en, Reader::gnumeric, Reader::openpyxl),
+                         [](const testing::TestParamInfo<Reader>& param) { return reader_name(param.param); });
 
 } // namespace

@@ -149,6 +149,11 @@ inline std::string ei_hinnatud(const std::string& name)
 inline const std::string utf16 = "Fail on UTF-16 kodeeringus, mida hinda ei loe:\n"
                                  "salvesta see Notepadis (\"Salvesta nimega\") UTF-8 v\xF5i ANSI kodeeringus\n";
 inline const std::string tulemusi_ei_kirjutatud = "Tulemusi ei saanud kirjutada\n";
+// hinda --xlsx's: no workbook at a terminal (o with diaeresis is 0xF6, a
+// with diaeresis 0xE4), and a file whose rows a sheet cannot hold.
+inline const std::string tooraamat_terminali = "T\xF6\xF6raamatut ei kirjutata terminali: suuna see faili, "
+                                               "n\xE4iteks hinda --xlsx hinded.txt > tulemused.xlsx\n";
+inline const std::string liiga_palju_ridu = "T\xF6\xF6raamatusse mahuvad read 1 kuni 1048571, failis on neid rohkem\n";
 
 // hinda-tabel's, which names the results' file (in its bytes as shown).
 inline const std::string tabel_kasutus = "Lohista hinnete fail hinda-tabel peale: tulemused tulevad selle k\xF5rvale\n";

@@ -117,6 +117,7 @@ struct Launch {
     Stream err = Stream::console;
     std::string input{};
     std::wstring program = wide_windows_path(HINDED_PATH);
+    std::wstring options{};  // before the argument, as they are
     std::wstring argument{}; // a path, given in quotes
 };
 
@@ -148,6 +149,9 @@ protected:
         const HANDLE out = output_handle(launch.out, "out");
         const HANDLE err = output_handle(launch.err, "err");
         std::wstring command = L"\"" + launch.program + L"\"";
+        if (!launch.options.empty()) {
+            command += L" " + launch.options;
+        }
         if (!launch.argument.empty()) {
             command += L" \"" + launch.argument + L"\"";
         }
@@ -543,6 +547,22 @@ TEST_F(WindowsConsole, ScorerDroppedOnKeepsWindowUntilEnter)
     type(L"\r");
     EXPECT_EQ(ended(), 1U);
     EXPECT_EQ(screen(), expected + "\n");
+}
+
+// The workbook is refused on a console, shared with this program as from
+// cmd: its message, on standard error, a file here, status 2, and nothing
+// on the console's screen.
+TEST_F(WindowsConsole, WorkbookRefusedOnTheConsole)
+{
+    const fs::path rows = dir / "hinded.txt";
+    std::ofstream(rows, std::ios::binary) << "18 18.5 17 19 17.5\r\n";
+    start({.err = Stream::file,
+           .program = wide_windows_path(HINDA_PATH),
+           .options = L"--xlsx",
+           .argument = rows.wstring()});
+    EXPECT_EQ(ended(), 2U);
+    EXPECT_EQ(slurp(dir / "err"), crlf(tooraamat_terminali));
+    EXPECT_EQ(screen(), "");
 }
 
 // The screen's rows of a text as the console's width of 160 breaks them:
