@@ -81,7 +81,7 @@ constexpr const char* terminali_ei = "T\xF6\xF6raamatut ei kirjutata terminali: 
 // it in a folder of the run's own, entered for its relative names (the
 // Windows build of the library takes them in the ANSI code page); the
 // finished book is then copied to standard output, and the folder goes,
-// however the run ends.
+// however the run fails (a run ended from outside may leave it).
 int write_workbook(LineReader& marks, const MarksFile& file)
 {
     std::error_code error;
@@ -169,6 +169,8 @@ int main(int argc, char** argv)
 
     LineReader marks = line_reader(file, file_block_size);
     if (kuju == Kuju::xlsx) {
+        // Its folder goes however a write fails.
+        take_write_signals_as_errors();
         return end_run(write_workbook(marks, file));
     }
     const bool csv = kuju == Kuju::csv;

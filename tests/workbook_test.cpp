@@ -217,6 +217,26 @@ TEST_F(Workbook, OutputCutShortIsAWriteError)
     EXPECT_TRUE(temporary_left_empty());
 }
 
+// The ways a write ends a run by itself, which hinda --xlsx takes as the
+// write's failure, so that its folder goes: a reader gone from the pipe of
+// its output (SIGPIPE, given back its default action by Python, whose end
+// of the pipe is closed before the run starts), and a file-size limit
+// (SIGXFSZ) on its output.
+TEST_F(Workbook, WriteSignalsLeaveNothing)
+{
+    const fs::path marks = marks_file("1 2 3 4 5\n");
+    expect_outcome(run(with_temporary(temporary, "/usr/bin/python3 -c 'import os, subprocess, sys\n"
+                                                 "r, w = os.pipe(); os.close(r)\n"
+                                                 "sys.exit(subprocess.call(sys.argv[1:], stdout=w))' $S --xlsx " +
+                                                     in_quotes(marks))),
+                   {"", tulemusi_ei_kirjutatud, 1});
+    EXPECT_TRUE(temporary_left_empty());
+    expect_outcome(run(with_temporary(temporary, "ulimit -c 0; prlimit --fsize=1000 $S --xlsx " + in_quotes(marks) +
+                                                     " >" + in_quotes(dir / "output"))),
+                   {"", tulemusi_ei_kirjutatud, 1});
+    EXPECT_TRUE(temporary_left_empty());
+}
+
 class UnwritableTemporary : public Workbook, public testing::WithParamInterface<const char*> {};
 
 // (run in a folder of its own, where it makes no folder in the place of the
