@@ -112,15 +112,26 @@ else()
     endif()
 endif()
 
-set(xlsxwriter_build ${prefix}/${HINDED_libxlsxwriter_DIRECTORY}/build)
+set(xlsxwriter_build ${prefix}/${HINDED_libxlsxwriter_DIRECTORY}/library)
 set(xlsxwriter_library ${xlsxwriter_build}/libxlsxwriter.a)
-# Its CMake build reads the shared sources and writes only into its own
-# tree, one for each version. Its project enables C++ too, with this build's compiler.
+# Its CMake build, in a copy of the parts of its sources that it builds from,
+# of this build's own, one for each version, where cmake/checked-writes.cmake
+# mends the unchecked writes of its temporary files. Its project enables C++
+# too, with this build's compiler.
+set(xlsxwriter_source ${prefix}/${HINDED_libxlsxwriter_DIRECTORY}/source)
+set(copy ${CMAKE_COMMAND} -E copy_directory)
 ExternalProject_Add(hinded_libxlsxwriter
     PREFIX ${prefix}/${HINDED_libxlsxwriter_DIRECTORY}
-    SOURCE_DIR ${HINDED_libxlsxwriter_SOURCE}
+    SOURCE_DIR ${xlsxwriter_source}
     BINARY_DIR ${xlsxwriter_build}
-    DOWNLOAD_COMMAND ""
+    DOWNLOAD_COMMAND ${CMAKE_COMMAND} -E make_directory ${xlsxwriter_source}
+        COMMAND ${copy} ${HINDED_libxlsxwriter_SOURCE}/src ${xlsxwriter_source}/src
+        COMMAND ${copy} ${HINDED_libxlsxwriter_SOURCE}/include ${xlsxwriter_source}/include
+        COMMAND ${copy} ${HINDED_libxlsxwriter_SOURCE}/third_party ${xlsxwriter_source}/third_party
+        COMMAND ${copy} ${HINDED_libxlsxwriter_SOURCE}/cmake ${xlsxwriter_source}/cmake
+        COMMAND ${copy} ${HINDED_libxlsxwriter_SOURCE}/dev/release ${xlsxwriter_source}/dev/release
+        COMMAND ${CMAKE_COMMAND} -E copy ${HINDED_libxlsxwriter_SOURCE}/CMakeLists.txt ${xlsxwriter_source}
+    PATCH_COMMAND ${CMAKE_COMMAND} -P ${PROJECT_SOURCE_DIR}/cmake/checked-writes.cmake
     CMAKE_CACHE_ARGS ${common_arguments}
         -DCMAKE_CXX_COMPILER:FILEPATH=${CMAKE_CXX_COMPILER}
         -DUSE_NO_MD5:BOOL=ON
@@ -132,7 +143,7 @@ ExternalProject_Add(hinded_libxlsxwriter
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${xlsxwriter_library}
     DEPENDS ${zlib_dependency}
-    LOG_CONFIGURE TRUE LOG_BUILD TRUE LOG_OUTPUT_ON_FAILURE TRUE)
+    LOG_DOWNLOAD TRUE LOG_PATCH TRUE LOG_CONFIGURE TRUE LOG_BUILD TRUE LOG_OUTPUT_ON_FAILURE TRUE)
 
 # What a program links: `target_link_libraries(PROGRAM PRIVATE xlsxwriter)`
 # gives it the header xlsxwriter.h and both static libraries, built first.

@@ -547,6 +547,12 @@ TEST_F(SheetBeside, LargeBook)
     expect_outcome(run(with_file_size_limit(100000, "$T " + in_quotes(large) + " >/dev/null")),
                    {"", tulemusi_ei_kirjutatud, 1});
     EXPECT_EQ(listing(large.parent_path()), only_marks(file_of(many)));
+    // A limit that the library's file of rows keeps within, and its copy
+    // into the sheet's part of the zip does not: no book cut short.
+    const fs::path rows205 = marks_file(file_of(std::vector<FileLine>(205, second)));
+    expect_outcome(run(with_file_size_limit(14336, "$T " + in_quotes(rows205) + " >/dev/null")),
+                   {"", tulemusi_ei_kirjutatud, 1});
+    EXPECT_EQ(listing(rows205.parent_path()), only_marks(file_of(std::vector<FileLine>(205, second))));
 }
 
 // A marks file that is a pipe (a FIFO), which can be read only once, gives

@@ -200,6 +200,23 @@ INSTANTIATE_TEST_SUITE_P(Workbook, FileSizeLimit,
                                          SizeLimit{"TemporaryFileOfRows", 20000, 1000000}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A file-size limit that the library's file of rows keeps within, and its
+// copy into the sheet's part of the zip does not (205 rows of five marks:
+// about 14 KB of rows, 15,065 bytes of the sheet's part), as a disk that
+// fills then: the part would go into the zip cut short, a workbook that no
+// spreadsheet opens, were its writes not looked at.
+TEST_F(Workbook, SheetsPartCutShortIsAWriteError)
+{
+    std::string bytes;
+    for (int i = 0; i < 205; ++i) {
+        bytes += "18 18.5 17 19 17.5\n";
+    }
+    const std::string command = "$S --xlsx " + in_quotes(marks_file(bytes)) + " >" + in_quotes(dir / "output");
+    expect_outcome(run(with_temporary(temporary, with_file_size_limit(14336, command))),
+                   {"", tulemusi_ei_kirjutatud, 1});
+    EXPECT_TRUE(temporary_left_empty());
+}
+
 // Standard output that a file-size limit cuts short in the book's last
 // bytes, while the book itself, in the run's folder, is within it: the
 // output is a file that holds 100,000 bytes already, appended to.
