@@ -47,6 +47,16 @@ inline std::string sama_fail(const MarksFile& file)
     return "Faili " + shown_path(file.path()) + " ei hinnatud: see on ka v\xE4ljund\n";
 }
 
+// Opens the marks file `path` in `file` for both row scorers: the message
+// where it cannot be opened or is standard output itself, else "".
+inline std::string open_marks_file(MarksFile& file, const std::filesystem::path& path)
+{
+    if (!file.open(path)) {
+        return avamise_viga(file);
+    }
+    return file.is_standard_output() ? sama_fail(file) : "";
+}
+
 // Why a read by hinda_fail of `file` gives no results, or nullptr where it
 // gives them: the file is UTF-16, it could not be read, the results could
 // not be written (`not_written`: a form failed), or it holds no row. A read

@@ -140,12 +140,8 @@ int main(int argc, char** argv)
         return end_run(2);
     }
     MarksFile file(file_block_size);
-    if (!file.open(files.front())) {
-        std::cerr << avamise_viga(file);
-        return end_run(1);
-    }
-    if (file.is_standard_output()) {
-        std::cerr << sama_fail(file);
+    if (const std::string viga = open_marks_file(file, files.front()); !viga.empty()) {
+        std::cerr << viga;
         return end_run(1);
     }
 
