@@ -325,20 +325,25 @@ TEST_F(RowScorer, DeviceIsNoOwnOutput)
 }
 
 // A file without read permission, for a user who is not root: root's runs
-// become nobody through setpriv. Where the system refuses that, or nobody
-// cannot run the scorer from here, the test is left out and says so.
+// become nobody through setpriv. Where the system refuses that, nobody
+// cannot run the scorer from here, or cannot reach a file that everyone may
+// read in the test's folder (a clone in a folder that only root may enter,
+// as /root is), the test is left out and says so.
 TEST_F(RowScorer, FileWithoutPermission)
 {
+    const fs::path file = marks_file(file_of({first}));
     std::string as_user;
     if (geteuid() == 0) {
         as_user = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
-        if (run(as_user + "$S --version").status != 0) {
+        // The program is found while setpriv is still root; the file, once
+        // the run is nobody's.
+        if (run(as_user + "$S --version").status != 0 || run(as_user + "test -r " + in_quotes(file)).status != 0) {
             std::ofstream(fs::path(testing::TempDir()) / "RowScorer.FileWithoutPermission.notes")
-                << "not tried: a file without read permission (root cannot run the scorer as nobody here)\n";
-            GTEST_SKIP() << "root cannot run the scorer as nobody here";
+                << "not tried: a file without read permission (root cannot run the scorer as nobody here, "
+                   "or nobody cannot reach the test's folder)\n";
+            GTEST_SKIP() << "root cannot run the scorer as nobody here, or nobody cannot reach the test's folder";
         }
     }
-    const fs::path file = marks_file(file_of({first}));
     fs::permissions(file, fs::perms::owner_write);
     for (const char* program : {"$S ", "$T "}) {
         expect_outcome(run(as_user + program + in_quotes(file)), {"", ei_avanenud(shown_name(file), puudub_luba), 1});
